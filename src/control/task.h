@@ -1,0 +1,36 @@
+#pragma once
+// The running program: one object holds everything that the program keeps program-wide,
+// grouped by subsystem, so that a test can build a fresh task. The procedures are handed the
+// task and touch only their own subsystem's part and the parts they build on.
+
+#include "conversion/conversion_state.h"
+
+#include <string>
+
+namespace zepra {
+
+// Shows the text of a run-time error and returns when the user has closed it. The program
+// shows the platform's message box; zepra-strip writes one line to standard error.
+class ErrorBox {
+public:
+    virtual ~ErrorBox() = default;
+    virtual void show(const std::string& text) = 0;
+};
+
+// Thrown once the termination sequence has run; only the mains and tests catch it. Nothing is
+// closed or released while it unwinds.
+struct ProcessExit {
+    int code = 0;
+};
+
+struct Task {
+    conversion::ConversionState conv;  // conversion variables, file channels
+    // The frame adds here: meter:: (window table, meter variables, arrays, DATA position),
+    // dialog:: (dialog table, radio button handles), control:: (event record, key buffer,
+    // handler slots, dialog mode, classes, instance, memory DC).
+
+    ErrorBox* error_box = nullptr;
+    int last_error = 0;  // the last run-time error number, signed 8-bit
+};
+
+}  // namespace zepra

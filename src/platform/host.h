@@ -1,0 +1,92 @@
+#pragma once
+// The seam between the window manager (user/) and the screen devices (screen/): raw input in,
+// idle and wait notifications out, composing the screen, the window list for dumps, and the
+// platform shut-down. The system's code never includes this header; the mains and tests do.
+
+#include "platform/gdi/surface.h"
+#include "platform/types.h"
+
+#include <string>
+#include <vector>
+
+namespace platform::host {
+
+// ---- raw input, as the hardware gives it ---------------------------------------------------
+enum class InputKind { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp };
+
+struct InputEvent {
+    InputKind kind = InputKind::MouseMove;
+    int vk = 0;        // virtual key (keys)
+    int scan = 0;      // PC scan code, set 1 (keys)
+    int ch = 0;        // the character a KeyDown types (0: none); TranslateMessage makes WM_CHAR
+    int button = 0;    // 0 left, 1 right, 2 middle (buttons)
+    POINT pt{};        // screen position of the cursor (mouse events)
+    DWORD time = 0;    // time stamp, milliseconds
+};
+
+// Puts an event into the input queue. The input state (keys down, the cursor, the buttons)
+// changes at once, as hardware would; the message is made when the program takes it.
+// Implemented by user/.
+void post_input(const InputEvent& event);
+bool input_pending();
+
+// PC scan code for a virtual key (0 when there is none).
+int scan_code_for(int vk);
+
+// ---- the device that shows the screen and feeds input ----------------------------------------
+class Device {
+public:
+    virtual ~Device() = default;
+    // The program is idle: 8 calls in a row took no message (PeekMessage finding nothing,
+    // GetAsyncKeyState, GetCursorPos). Runs the next script step or polls the live window.
+    virtual void idle() = 0;
+    // The program waits in GetMessage and nothing is queued: block until input arrives or a
+    // shut-down is requested.
+    virtual void wait() = 0;
+    // Something was drawn on a window; the live device shows it within a frame.
+    virtual void drawn() {}
+    // MessageBeep was called.
+    virtual void beep() {}
+};
+
+void set_device(Device* device);  // nullptr: no device (tests that drive the queue directly)
+Device* device();
+
+// Called by user/ and gdi/ at the points above; they forward to the device, if any.
+void notify_idle_call();     // one call that took no message; the 8th in a row calls idle()
+void notify_message_taken(); // resets the idle count
+void notify_drawn();
+int beep_count();
+void count_beep();
+
+// ---- shut-down ---------------------------------------------------------------------------------
+enum class ShutdownReason { None, WindowClosed, Signal, ScriptEnded };
+// The device asks the platform to end the session. At the next PeekMessage or GetMessage the
+// platform sends WM_QUERYENDSESSION and then WM_ENDSESSION (wParam TRUE) to every top-level
+// window and then posts WM_QUIT.
+void request_shutdown(ShutdownReason reason);
+ShutdownReason shutdown_reason();
+
+// ---- what the devices read -------------------------------------------------------------------
+// Draws the desktop, every visible top-level window in z-order and the caret into the screen.
+void compose(gdi::Surface& screen);
+
+struct WindowInfo {
+    HWND handle = 0;
+    std::string class_name;
+    std::string text;
+    int id = 0;
+    DWORD style = 0;
+    RECT rect{};    // outer rectangle, screen coordinates
+    RECT client{};  // client area, screen coordinates
+    bool visible = false;
+    bool enabled = false;
+    int check = -1;  // buttons: BM_GETCHECK; -1 for other classes
+    std::vector<WindowInfo> children;  // creation order
+};
+std::vector<WindowInfo> window_tree();  // top-level windows, topmost first
+
+// Forgets every window, class, message, object and setting: a fresh platform, for tests.
+void reset_platform();
+
+}  // namespace platform::host
