@@ -3,7 +3,10 @@
 // grouped by subsystem, so that a test can build a fresh task. The procedures are handed the
 // task and touch only their own subsystem's part and the parts they build on.
 
+#include "control/control_state.h"
 #include "conversion/conversion_state.h"
+#include "dialog/dialog_state.h"
+#include "meter/meter_state.h"
 
 #include <string>
 
@@ -25,9 +28,9 @@ struct ProcessExit {
 
 struct Task {
     conversion::ConversionState conv;  // conversion variables, file channels
-    // The frame adds here: meter:: (window table, meter variables, arrays, DATA position),
-    // dialog:: (dialog table, radio button handles), control:: (event record, key buffer,
-    // handler slots, dialog mode, classes, instance, memory DC).
+    meter::MeterState meter;           // graphics window table, current output window
+    dialog::DialogState dialog;        // dialog table, current dialog
+    control::ControlState control;     // event record, key buffer, handler slots, classes
 
     ErrorBox* error_box = nullptr;
     int last_error = 0;  // the last run-time error number, signed 8-bit
