@@ -5,6 +5,9 @@
 #include "control/task.h"
 #include "platform/types.h"
 
+#include <cstdint>
+#include <string>
+
 namespace zepra::control {
 
 // The procedure reaches the running task through this binding (a window procedure gets no
