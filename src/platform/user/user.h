@@ -31,6 +31,21 @@ struct MSG {
     POINT pt{};  // cursor position in screen coordinates when the message was made
 };
 
+// What WM_NCCREATE and WM_CREATE point to (through their lParam, see pointer_from_lparam).
+struct CREATESTRUCT {
+    void* lpCreateParams = nullptr;
+    HINSTANCE hInstance = 0;
+    HMENU hMenu = 0;
+    HWND hwndParent = 0;
+    int cy = 0;
+    int cx = 0;
+    int y = 0;
+    int x = 0;
+    LONG style = 0;
+    const char* lpszName = nullptr;
+    const char* lpszClass = nullptr;
+};
+
 struct PAINTSTRUCT {
     HDC hdc = 0;
     BOOL fErase = FALSE;  // TRUE when the application must erase the background itself
@@ -89,6 +104,13 @@ DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 
 // ---- messages -----------------------------------------------------------------------------------
+// A 32-bit lParam cannot hold one of our pointers, so messages that carry one (WM_SETTEXT,
+// WM_GETTEXT, WM_NCCREATE, WM_CREATE) carry a token instead: the sender makes it with
+// lparam_from_pointer and the window procedure turns it back with pointer_from_lparam.
+// A token stays good for the next 4096 tokens made, far longer than any message lasts.
+LPARAM lparam_from_pointer(const void* pointer);  // nullptr gives 0
+void* pointer_from_lparam(LPARAM lparam);         // 0 or a stale token gives nullptr
+
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exit_code);
