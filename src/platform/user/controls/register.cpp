@@ -1,0 +1,30 @@
+// Registration of the standard control classes.
+
+#include "platform/user/controls/controls.h"
+
+#include "platform/user/user.h"
+
+namespace platform::user {
+
+void register_control_classes() {
+    struct Entry {
+        const char* name;
+        WNDPROC proc;
+        UINT style;
+    };
+    // Buttons take double clicks (a radio button reports them); the others never ask.
+    static constexpr Entry ENTRIES[] = {
+        {"edit", edit_proc, 0},
+        {"button", button_proc, CS_DBLCLKS},
+        {"static", static_proc, 0},
+    };
+    for (const Entry& e : ENTRIES) {
+        WNDCLASS wc{};
+        wc.style = e.style;
+        wc.lpfnWndProc = e.proc;
+        wc.lpszClassName = e.name;
+        RegisterClass(&wc);
+    }
+}
+
+}  // namespace platform::user
