@@ -8,6 +8,7 @@
 #include "dialog/dialog_state.h"
 #include "meter/meter_state.h"
 
+#include <functional>
 #include <string>
 
 namespace zepra {
@@ -34,6 +35,14 @@ struct Task {
 
     ErrorBox* error_box = nullptr;
     int last_error = 0;  // the last run-time error number, signed 8-bit
+
+    // The first steps of the termination sequence, before the channels are closed: close the
+    // numbered windows 0 to 31, destroy the dialogs and delete their fill brushes, delete the
+    // memory DC. The frame installs it; a task without windows (zepra-strip, most tests)
+    // leaves it empty.
+    std::function<void(Task&)> close_windows;
+
+    bool fpu_ready = false;  // floating point set up and not yet released
 };
 
 }  // namespace zepra

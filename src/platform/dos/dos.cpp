@@ -1,0 +1,209 @@
+#include "platform/dos/dos.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::dos {
+
+namespace {
+
+struct InjectedFault {
+    bool armed = false;
+    testing::Fault fault = testing::Fault::fail;
+    int skip = 0;
+    int times = 0;
+    std::size_t short_to = 0;
+    int error = 0;
+};
+
+InjectedFault g_faults[2];
+
+InjectedFault* fault_for(testing::Operation op) {
+    InjectedFault& f = g_faults[op == testing::Operation::read ? 0 : 1];
+    if (!f.armed) return nullptr;
+    if (f.skip > 0) {
+        --f.skip;
+        return nullptr;
+    }
+    if (f.times == 0) {
+        f.armed = false;
+        return nullptr;
+    }
+    if (f.times > 0) --f.times;
+    return &f;
+}
+
+bool has_wildcard(const char* path) { return std::strpbrk(path, "?*") != nullptr; }
+
+Result failure(int error) { return Result{false, 0, error}; }
+
+// '?' takes one character, '*' any run of them; everything else matches itself.
+bool matches(const char* pattern, const char* name) {
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '?' || *pattern == *name) {
+            ++pattern;
+            ++name;
+        } else if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') ++pattern;
+    return *pattern == '\0';
+}
+
+// A file the search may report: not hidden, and not a directory once links are followed.
+// `dir` is empty or ends in a slash.
+bool findable(const std::string& dir, const char* name) {
+    if (name[0] == '.') return false;
+    std::string full = dir + name;
+    struct stat st {};
+    if (::stat(full.c_str(), &st) != 0) return false;
+    return !S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+Result open_file(const char* path, int access) {
+    if (has_wildcard(path) || path[0] == '\0') return failure(ENOENT);
+    int flags = O_CLOEXEC | O_NOCTTY;
+    flags |= access == ACCESS_READ ? O_RDONLY : access == ACCESS_WRITE ? O_WRONLY : O_RDWR;
+    int fd = ::open(path, flags);
+    if (fd < 0) return failure(errno);
+    // A directory opens for reading under POSIX; the file services refuse it.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return failure(EISDIR);
+    }
+    return Result{true, static_cast<std::size_t>(fd), 0};
+}
+
+Result create_file(const char* path, int /*attributes*/) {
+    if (has_wildcard(path) || path[0] == '\0') return failure(ENOENT);
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return failure(errno);
+    return Result{true, static_cast<std::size_t>(fd), 0};
+}
+
+Result adopt_descriptor(int fd) {
+    if (fd < 0) return failure(EBADF);
+    return Result{true, static_cast<std::size_t>(fd), 0};
+}
+
+Result read_file(int handle, void* buffer, std::size_t count) {
+    if (InjectedFault* f = fault_for(testing::Operation::read)) {
+        if (f->fault == testing::Fault::fail) return failure(f->error ? f->error : EIO);
+        count = std::min(count, f->short_to);
+    }
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(handle, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failure(errno);
+        }
+        if (n == 0) break;  // end of file
+        done += static_cast<std::size_t>(n);
+    }
+    return Result{true, done, 0};
+}
+
+Result write_file(int handle, const void* buffer, std::size_t count) {
+    if (count == 0) {
+        off_t at = ::lseek(handle, 0, SEEK_CUR);
+        if (at < 0) return Result{true, 0, 0};  // a pipe or terminal has nothing to cut
+        if (::ftruncate(handle, at) != 0 && errno != EINVAL && errno != EPERM) {
+            return failure(errno);
+        }
+        return Result{true, 0, 0};
+    }
+    int injected_error = 0;
+    if (InjectedFault* f = fault_for(testing::Operation::write)) {
+        if (f->fault == testing::Fault::fail) return failure(f->error ? f->error : EIO);
+        count = std::min(count, f->short_to);
+        injected_error = f->error ? f->error : ENOSPC;
+    }
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(handle, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == ENOSPC || errno == EDQUOT) return Result{true, done, errno};
+            return failure(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return Result{true, done, injected_error};
+}
+
+Result seek_file(int handle, long long offset, int method) {
+    int whence = method == SEEK_FROM_START ? SEEK_SET
+                 : method == SEEK_FROM_CURRENT ? SEEK_CUR
+                                               : SEEK_END;
+    off_t at = ::lseek(handle, static_cast<off_t>(offset), whence);
+    if (at < 0) return failure(errno);
+    return Result{true, static_cast<std::size_t>(at), 0};
+}
+
+Result close_file(int handle) {
+    if (::close(handle) != 0 && errno != EINTR) return failure(errno);
+    return Result{true, 0, 0};
+}
+
+Found find_first(const char* pattern, int /*attributes*/) {
+    std::string path(pattern);
+    // The folder part keeps its trailing slash, so that "/x" and "a/b" join alike.
+    std::string dir;
+    std::string name = path;
+    if (auto slash = path.rfind('/'); slash != std::string::npos) {
+        dir = path.substr(0, slash + 1);
+        name = path.substr(slash + 1);
+    }
+    if (name.empty() || dir.find_first_of("?*") != std::string::npos) return {};
+    if (name.find_first_of("?*") == std::string::npos) {
+        if (!findable(dir, name.c_str())) return {};
+        return Found{true, name};
+    }
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    Found found;
+    while (dirent* e = ::readdir(d)) {
+        if (matches(name.c_str(), e->d_name) && findable(dir, e->d_name)) {
+            found = Found{true, e->d_name};
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+}  // namespace platform::dos
+
+namespace platform::dos::testing {
+
+void inject(Operation op, Fault fault, int skip, int times, std::size_t short_to, int error) {
+    InjectedFault& f = g_faults[op == Operation::read ? 0 : 1];
+    f = InjectedFault{true, fault, skip, times, short_to, error};
+}
+
+void clear() {
+    g_faults[0] = {};
+    g_faults[1] = {};
+}
+
+}  // namespace platform::dos::testing

@@ -1,0 +1,73 @@
+#pragma once
+// The disk operating system's file services (open, create, read, write, move file pointer,
+// close, find first), over POSIX. Handles are small non-negative numbers; every call reports
+// success or failure with the operating system's error code, never by throwing.
+//
+// What the callers rely on:
+// - a write that the disk cannot take (ENOSPC, EDQUOT) is a short count, not a failure;
+// - a write of 0 bytes truncates the file at the file position;
+// - a read returns fewer bytes than asked only at the end of the file (short reads from pipes
+//   and terminals are retried);
+// - opening or creating a path that holds '?' or '*' fails;
+// - find first takes '?' and '*', finds files but not directories and skips hidden names
+//   (those that begin with a dot).
+
+#include "platform/types.h"
+
+#include <cstddef>
+#include <string>
+
+namespace platform::dos {
+
+// Access codes of open.
+constexpr int ACCESS_READ = 0;
+constexpr int ACCESS_WRITE = 1;
+constexpr int ACCESS_READ_WRITE = 2;
+
+// Attributes.
+constexpr int ATTR_NORMAL = 0;
+constexpr int ATTR_READ_ONLY = 1;
+
+// Seek methods.
+constexpr int SEEK_FROM_START = 0;
+constexpr int SEEK_FROM_CURRENT = 1;
+constexpr int SEEK_FROM_END = 2;
+
+struct Result {
+    bool ok = false;
+    std::size_t value = 0;  // handle, byte count or file position
+    int error = 0;          // errno of the failure; ENOSPC/EDQUOT after a short write
+};
+
+Result open_file(const char* path, int access);
+Result create_file(const char* path, int attributes);
+Result read_file(int handle, void* buffer, std::size_t count);
+Result write_file(int handle, const void* buffer, std::size_t count);
+Result seek_file(int handle, long long offset, int method);
+Result close_file(int handle);
+
+// Takes over a descriptor that is already open (standard input or output, a temporary file)
+// as a handle of these services.
+Result adopt_descriptor(int fd);
+
+// Find first: the name of the first entry that the pattern matches, if any.
+struct Found {
+    bool ok = false;
+    std::string name;
+};
+Found find_first(const char* pattern, int attributes);
+
+}  // namespace platform::dos
+
+namespace platform::dos::testing {
+
+// Seam for tests: the next reads or writes fail with an error, or come up short. `skip` calls
+// of that kind pass untouched first; the fault then holds for `times` calls (-1: until cleared).
+enum class Operation { read, write };
+enum class Fault { fail, short_count };
+
+void inject(Operation op, Fault fault, int skip = 0, int times = 1, std::size_t short_to = 0,
+            int error = 0);
+void clear();
+
+}  // namespace platform::dos::testing
