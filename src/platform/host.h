@@ -57,7 +57,7 @@ void notify_idle_call();     // one call that took no message; the 8th in a row 
 void notify_message_taken(); // resets the idle count
 void notify_drawn();
 int beep_count();
-void count_beep();
+void count_beep();  // counts a MessageBeep and lets the device sound it
 
 // ---- shut-down ---------------------------------------------------------------------------------
 enum class ShutdownReason { None, WindowClosed, Signal, ScriptEnded };
@@ -66,6 +66,9 @@ enum class ShutdownReason { None, WindowClosed, Signal, ScriptEnded };
 // window and then posts WM_QUIT.
 void request_shutdown(ShutdownReason reason);
 ShutdownReason shutdown_reason();
+// Forgets the idle count, the beeps and the shut-down request (reset_platform calls it; the
+// device stays attached).
+void reset_host();
 
 // ---- what the devices read -------------------------------------------------------------------
 // Draws the desktop, every visible top-level window in z-order and the caret into the screen.

@@ -1,0 +1,157 @@
+// Finding and rasterising the system font.
+
+#include "platform/gdi/font.h"
+#include "platform/gdi/surface.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace platform::gdi {
+
+namespace {
+
+// The face is set at this many pixels per em: DejaVu Sans Bold then stands 12 pixels above
+// the baseline and 3 below, which fits the 16-pixel line with the baseline at 13.
+constexpr int PIXELS_PER_EM = 13;
+constexpr int LINE = 16;
+constexpr int ASCENT = 13;
+
+struct FontCache {
+    SystemFont font;
+    bool tried = false;
+    std::string reason;
+    std::string forced_file;  // set by load_system_font_file
+};
+
+FontCache& cache() {
+    static FontCache c;
+    return c;
+}
+
+bool find_with_fontconfig(std::string* file, std::string* family, std::string* reason) {
+    // A private configuration, destroyed before returning: the font is looked up once and
+    // fontconfig keeps nothing alive afterwards.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) {
+        *reason = "fontconfig could not be initialised";
+        return false;
+    }
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:bold"));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    bool ok = false;
+    if (!match) {
+        *reason = "fontconfig finds no font at all (install fonts-dejavu-core)";
+    } else {
+        FcChar8* path = nullptr;
+        FcChar8* fam = nullptr;
+        ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+        if (ok) *file = reinterpret_cast<const char*>(path);
+        if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch && fam)
+            *family = reinterpret_cast<const char*>(fam);
+        FcPatternDestroy(match);
+        if (!ok) *reason = "fontconfig's match for DejaVu Sans Bold names no file";
+    }
+    FcConfigDestroy(config);
+    FcFini();
+    return ok;
+}
+
+bool rasterise(const std::string& file, SystemFont* font, std::string* reason) {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib)) {
+        *reason = "FreeType could not be initialised";
+        return false;
+    }
+    std::unique_ptr<FT_LibraryRec_, decltype(&FT_Done_FreeType)> lib_guard(lib, FT_Done_FreeType);
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, file.c_str(), 0, &face)) {
+        *reason = "FreeType cannot read the font file " + file;
+        return false;
+    }
+    std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> face_guard(face, FT_Done_Face);
+    if (FT_Set_Pixel_Sizes(face, 0, PIXELS_PER_EM)) {
+        *reason = "the font " + file + " cannot be set to " + std::to_string(PIXELS_PER_EM) + " pixels";
+        return false;
+    }
+    font->file = file;
+    font->line_height = LINE;
+    font->ascent = ASCENT;
+    font->descent = LINE - ASCENT;
+    int max_width = 0;
+    for (int code = 0; code < 256; ++code) {
+        Glyph& g = font->glyphs[std::size_t(code)];
+        g = Glyph{};
+        if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
+            continue;
+        FT_GlyphSlot slot = face->glyph;
+        g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = static_cast<int>(slot->bitmap.width);
+        g.height = static_cast<int>(slot->bitmap.rows);
+        g.on.assign(std::size_t(g.width) * std::size_t(g.height), 0);
+        for (int y = 0; y < g.height; ++y) {
+            const unsigned char* row = slot->bitmap.buffer + y * slot->bitmap.pitch;
+            for (int x = 0; x < g.width; ++x)
+                g.on[std::size_t(y * g.width + x)] = (row[x / 8] >> (7 - x % 8)) & 1;
+        }
+        if (code >= 32) max_width = std::max(max_width, g.advance);
+    }
+    // The dialog base unit is 8 pixels wide: the system font reports that as its average
+    // character width, whatever the face's own average is.
+    font->ave_width = 8;
+    font->max_width = max_width;
+    font->loaded = true;
+    return true;
+}
+
+}  // namespace
+
+bool load_system_font(std::string* reason) {
+    FontCache& c = cache();
+    if (!c.tried) {
+        c.tried = true;
+        std::string file = c.forced_file, family, why;
+        bool found = !file.empty() || find_with_fontconfig(&file, &family, &why);
+        if (found && rasterise(file, &c.font, &why)) {
+            c.font.family = family;
+            if (c.forced_file.empty() && family != "DejaVu Sans")
+                why = "DejaVu Sans Bold was not found; using " + family + " from " + file;
+        } else {
+            c.font = SystemFont{};
+        }
+        c.reason = why;
+    }
+    if (reason) *reason = c.reason;
+    return c.font.loaded;
+}
+
+bool load_system_font_file(const std::string& file, std::string* reason) {
+    FontCache& c = cache();
+    c = FontCache{};
+    c.forced_file = file;
+    return load_system_font(reason);
+}
+
+void forget_system_font() { cache() = FontCache{}; }
+
+const SystemFont& system_font() {
+    FontCache& c = cache();
+    if (!c.tried) {
+        std::string reason;
+        if (!load_system_font(&reason))
+            std::fprintf(stderr, "zepra: no system font: %s; text will not show\n", reason.c_str());
+    }
+    return c.font;
+}
+
+}  // namespace platform::gdi

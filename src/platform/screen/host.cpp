@@ -1,0 +1,68 @@
+// The platform's side of the device seam: which device is attached, the idle count, beeps
+// and the shut-down request.
+
+#include "platform/host.h"
+
+namespace platform::host {
+
+namespace {
+
+// A program is idle after this many calls in a row that took no message.
+constexpr int IDLE_CALLS = 8;
+
+struct HostState {
+    Device* device = nullptr;
+    int idle_calls = 0;
+    int beeps = 0;
+    ShutdownReason shutdown = ShutdownReason::None;
+};
+
+HostState& host_state() {
+    static HostState s;
+    return s;
+}
+
+}  // namespace
+
+void set_device(Device* d) {
+    host_state().device = d;
+    host_state().idle_calls = 0;
+}
+
+Device* device() { return host_state().device; }
+
+void notify_idle_call() {
+    HostState& s = host_state();
+    if (++s.idle_calls < IDLE_CALLS) return;
+    s.idle_calls = 0;
+    if (s.device) s.device->idle();
+}
+
+void notify_message_taken() { host_state().idle_calls = 0; }
+
+void notify_drawn() {
+    if (Device* d = host_state().device) d->drawn();
+}
+
+int beep_count() { return host_state().beeps; }
+
+void count_beep() {
+    ++host_state().beeps;
+    if (Device* d = host_state().device) d->beep();
+}
+
+void request_shutdown(ShutdownReason reason) {
+    // The first reason stands: a signal during a script's shut-down does not rename it.
+    if (host_state().shutdown == ShutdownReason::None) host_state().shutdown = reason;
+}
+
+ShutdownReason shutdown_reason() { return host_state().shutdown; }
+
+void reset_host() {
+    HostState& s = host_state();
+    s.idle_calls = 0;
+    s.beeps = 0;
+    s.shutdown = ShutdownReason::None;
+}
+
+}  // namespace platform::host
