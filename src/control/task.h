@@ -6,7 +6,9 @@
 #include "control/control_state.h"
 #include "conversion/conversion_state.h"
 #include "dialog/dialog_state.h"
+#include "dialog/main_dialog_vars.h"
 #include "meter/meter_state.h"
+#include "meter/meter_vars.h"
 
 #include <functional>
 #include <string>
@@ -32,6 +34,8 @@ struct Task {
     meter::MeterState meter;           // graphics window table, current output window
     dialog::DialogState dialog;        // dialog table, current dialog
     control::ControlState control;     // event record, key buffer, handler slots, classes
+    meter::MeterVars meter_vars;        // the meter's variables, W@X, W@Y, the DATA position
+    dialog::MainDialogVars main_dialog; // the radio buttons' handles
 
     ErrorBox* error_box = nullptr;
     int last_error = 0;  // the last run-time error number, signed 8-bit
