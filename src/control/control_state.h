@@ -74,6 +74,9 @@ struct ControlState {
     Handler on_message = nullptr;
 
     platform::HINSTANCE instance = 0;
+    // Puts the program's resources (its icon) into the platform's table for the instance,
+    // between the task's registration and the classes'; run_program sets it.
+    void (*register_resources)(platform::HINSTANCE) = nullptr;
     std::string graphics_class;
     std::string alert_class;
     bool classes_registered = false;
@@ -82,7 +85,6 @@ struct ControlState {
     int screen_height = 0;
     bool cpu386 = true;
     bool break_flag = false;
-    bool fp_ready = false;  // floating point set up; released by the termination sequence
 
     // The last mouse state (entry 4's bits) and the reference time of the 100-second rule.
     std::int32_t mouse_keys = 0;

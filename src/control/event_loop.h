@@ -17,6 +17,8 @@ namespace control {
 void route_message(Task& task, platform::MSG& msg);
 // Step 6: mouse keys, the window number, and the repaint-mark rule.
 void finish_routing(Task& task, const platform::MSG& msg);
+// PEEKEVENT that tells whether it took a message.
+bool peek_event(Task& task);
 // Which handler slot an event kind calls, after the fallback to ON MESSAGE (may be null).
 Handler handler_for(const Task& task, int kind);
 
