@@ -1,13 +1,362 @@
-// The "edit" control.
+// The "edit" control: one line of text with a caret. Without ES_AUTOHSCROLL the field takes
+// only what fits its width; with it, the text scrolls to keep the caret in view.
 
 #include "platform/user/controls/controls.h"
+#include "platform/user/controls/draw.h"
 
+#include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+
 namespace platform::user {
+namespace {
+
+constexpr int MARGIN = 2;          // pixels between the client edge and the text
+constexpr int CARET_WIDTH = 1;
+constexpr std::size_t DEFAULT_LIMIT = 30000;
+
+struct EditState {
+    std::string text;
+    std::size_t anchor = 0;  // the fixed end of the selection
+    std::size_t caret = 0;   // the moving end; the caret stands here
+    std::size_t scroll = 0;  // first character shown (ES_AUTOHSCROLL only)
+    std::size_t limit = DEFAULT_LIMIT;
+    HFONT font = 0;
+    bool focused = false;
+    bool tracking = false;  // the mouse button is down in the field
+};
+
+std::map<HWND, std::unique_ptr<EditState>>& states() {
+    static std::map<HWND, std::unique_ptr<EditState>> table;
+    return table;
+}
+
+EditState* find_state(HWND hwnd) {
+    auto it = states().find(hwnd);
+    return it == states().end() ? nullptr : it->second.get();
+}
+
+bool auto_scroll(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & ES_AUTOHSCROLL) != 0; }
+
+std::size_t sel_begin(const EditState& s) { return std::min(s.anchor, s.caret); }
+std::size_t sel_end(const EditState& s) { return std::max(s.anchor, s.caret); }
+
+// A DC with the field's font selected, for measuring.
+class MeasureDC {
+public:
+    MeasureDC(HWND hwnd, HFONT font) : m_hwnd(hwnd), m_dc(GetDC(hwnd)) {
+        m_old = SelectObject(m_dc, font != 0 ? font : GetStockObject(SYSTEM_FONT));
+    }
+    ~MeasureDC() {
+        SelectObject(m_dc, m_old);
+        ReleaseDC(m_hwnd, m_dc);
+    }
+    MeasureDC(const MeasureDC&) = delete;
+    MeasureDC& operator=(const MeasureDC&) = delete;
+    HDC get() const { return m_dc; }
+
+private:
+    HWND m_hwnd;
+    HDC m_dc;
+    HGDIOBJ m_old;
+};
+
+int inner_width(HWND hwnd) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    return rc.right - rc.left - 2 * MARGIN;
+}
+
+int text_top(HWND hwnd, HDC dc) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    int top = (rc.bottom - rc.top - line_height(dc)) / 2;
+    return std::max(top, 0);
+}
+
+// Keeps the caret inside the shown part of an auto-scrolling field.
+void scroll_to_caret(HWND hwnd, EditState& s, HDC dc) {
+    if (!auto_scroll(hwnd)) {
+        s.scroll = 0;
+        return;
+    }
+    if (s.caret < s.scroll) s.scroll = s.caret;
+    const int width = inner_width(hwnd) - CARET_WIDTH;
+    std::string_view all(s.text);
+    while (s.scroll < s.caret && text_width(dc, all.substr(s.scroll, s.caret - s.scroll)) > width)
+        ++s.scroll;
+}
+
+void place_caret(HWND hwnd, EditState& s) {
+    if (!s.focused) return;
+    MeasureDC dc(hwnd, s.font);
+    scroll_to_caret(hwnd, s, dc.get());
+    std::string_view all(s.text);
+    int x = MARGIN + text_width(dc.get(), all.substr(s.scroll, s.caret - s.scroll));
+    SetCaretPos(x, text_top(hwnd, dc.get()));
+}
+
+// The character boundary nearest to client x.
+std::size_t index_at(HWND hwnd, const EditState& s, int x) {
+    MeasureDC dc(hwnd, s.font);
+    std::string_view all(s.text);
+    int left = MARGIN;
+    for (std::size_t i = s.scroll; i < all.size(); ++i) {
+        int w = text_width(dc.get(), all.substr(i, 1));
+        if (x < left + w / 2) return i;
+        left += w;
+    }
+    return all.size();
+}
+
+void paint(HWND hwnd, HDC dc, EditState& s) {
+    select_control_font(dc, s.font);
+    HBRUSH brush = query_control_colours(hwnd, dc, CTLCOLOR_EDIT);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    FillRect(dc, &rc, brush);
+    scroll_to_caret(hwnd, s, dc);
+    IntersectClipRect(dc, MARGIN, 0, rc.right - MARGIN + (s.focused ? CARET_WIDTH : 0), rc.bottom);
+    if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    const int top = text_top(hwnd, dc);
+    std::string_view all(s.text);
+    std::string_view shown = all.substr(s.scroll);
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, MARGIN, top, shown.data(), static_cast<int>(shown.size()));
+    // The selection shows only while the field has the focus.
+    const std::size_t b = std::max(sel_begin(s), s.scroll);
+    const std::size_t e = sel_end(s);
+    if (s.focused && e > b) {
+        int x = MARGIN + text_width(dc, all.substr(s.scroll, b - s.scroll));
+        std::string_view part = all.substr(b, e - b);
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        TextOut(dc, x, top, part.data(), static_cast<int>(part.size()));
+    }
+}
+
+// Replaces the selection by `insert`, if the result fits: the field's width without
+// ES_AUTOHSCROLL, and the length limit. Sends EN_MAXTEXT when it does not fit, and EN_UPDATE
+// and EN_CHANGE around the change.
+void replace_selection(HWND hwnd, const std::string& insert) {
+    EditState* s = find_state(hwnd);
+    if (s == nullptr) return;
+    const std::size_t b = sel_begin(*s);
+    const std::size_t e = sel_end(*s);
+    if (insert.empty() && b == e) return;
+    std::string next = s->text.substr(0, b) + insert + s->text.substr(e);
+    bool fits = next.size() <= s->limit;
+    if (fits && !insert.empty() && !auto_scroll(hwnd)) {
+        MeasureDC dc(hwnd, s->font);
+        fits = text_width(dc.get(), next) <= inner_width(hwnd) - CARET_WIDTH;
+    }
+    if (!fits) {
+        notify_parent(hwnd, EN_MAXTEXT);
+        return;
+    }
+    s->text = std::move(next);
+    s->caret = s->anchor = b + insert.size();
+    DefWindowProc(hwnd, WM_SETTEXT, 0, lparam_from_pointer(s->text.c_str()));
+    notify_parent(hwnd, EN_UPDATE);
+    if (!IsWindow(hwnd) || (s = find_state(hwnd)) == nullptr) return;
+    place_caret(hwnd, *s);
+    repaint_now(hwnd);
+    notify_parent(hwnd, EN_CHANGE);
+}
+
+void move_caret(HWND hwnd, EditState& s, std::size_t to, bool extend) {
+    to = std::min(to, s.text.size());
+    const bool had_selection = s.anchor != s.caret;
+    s.caret = to;
+    if (!extend) s.anchor = to;
+    place_caret(hwnd, s);
+    if (extend || had_selection) repaint_now(hwnd);
+    else if (auto_scroll(hwnd)) repaint_now(hwnd);
+}
+
+// Answers whether the key was one of the field's own.
+bool on_keydown(HWND hwnd, EditState& s, WPARAM vk) {
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool selection = s.anchor != s.caret;
+    switch (vk) {
+    case VK_LEFT:
+        if (selection && !shift) move_caret(hwnd, s, sel_begin(s), false);
+        else move_caret(hwnd, s, s.caret > 0 ? s.caret - 1 : 0, shift);
+        return true;
+    case VK_RIGHT:
+        if (selection && !shift) move_caret(hwnd, s, sel_end(s), false);
+        else move_caret(hwnd, s, s.caret + 1, shift);
+        return true;
+    case VK_HOME:
+        move_caret(hwnd, s, 0, shift);
+        return true;
+    case VK_END:
+        move_caret(hwnd, s, s.text.size(), shift);
+        return true;
+    case VK_DELETE:
+        if (!selection) {
+            if (s.caret >= s.text.size()) return true;
+            s.anchor = s.caret + 1;
+        }
+        replace_selection(hwnd, {});
+        return true;
+    default:
+        return false;
+    }
+}
+
+void on_char(HWND hwnd, EditState& s, WPARAM ch) {
+    if (ch == VK_BACK) {
+        if (s.anchor == s.caret) {
+            if (s.caret == 0) return;
+            s.anchor = s.caret - 1;
+        }
+        replace_selection(hwnd, {});
+        return;
+    }
+    const unsigned code = ch & 0xFF;
+    if (code < 32 || code == 127) return;  // Tab, Enter, Escape and control characters
+    replace_selection(hwnd, std::string(1, static_cast<char>(code)));
+}
+
+}  // namespace
+
+void reset_edit_states() { states().clear(); }
 
 LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, message, wParam, lParam);
+    if (message == WM_NCCREATE) {
+        auto state = std::make_unique<EditState>();
+        state->text = creation_text(lParam);
+        states()[hwnd] = std::move(state);
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    EditState* s = find_state(hwnd);
+    if (s == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
+
+    switch (message) {
+    case WM_NCDESTROY:
+        states().erase(hwnd);
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (dc != 0) {
+            int saved = SaveDC(dc);
+            paint(hwnd, dc, *s);
+            RestoreDC(dc, saved);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;  // the paint fills the whole field
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+    case WM_SETFONT:
+        s->font = static_cast<HFONT>(wParam);
+        place_caret(hwnd, *s);
+        if (LOWORD(static_cast<DWORD>(lParam)) != 0) repaint_now(hwnd);
+        return 0;
+    case WM_GETFONT:
+        return s->font;
+    case WM_GETTEXT:
+        return copy_text_out(s->text, wParam, lParam);
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(s->text.size());
+    case WM_SETTEXT: {
+        // A text set by the program is kept whole, even where it is wider than the field.
+        s->text = text_of_lparam(lParam);
+        s->anchor = s->caret = 0;
+        s->scroll = 0;
+        DefWindowProc(hwnd, WM_SETTEXT, 0, lparam_from_pointer(s->text.c_str()));
+        notify_parent(hwnd, EN_UPDATE);
+        if ((s = find_state(hwnd)) == nullptr) return TRUE;
+        place_caret(hwnd, *s);
+        repaint_now(hwnd);
+        notify_parent(hwnd, EN_CHANGE);
+        return TRUE;
+    }
+    case EM_GETSEL:
+        return MAKELONG(static_cast<WORD>(sel_begin(*s)), static_cast<WORD>(sel_end(*s)));
+    case EM_SETSEL: {
+        // lParam: start in the low word, end in the high word; an end past the text (32767 is
+        // the usual "all") stops at the text's end.
+        std::size_t b = LOWORD(static_cast<DWORD>(lParam));
+        std::size_t e = HIWORD(static_cast<DWORD>(lParam));
+        if (b > e) std::swap(b, e);
+        s->anchor = std::min(b, s->text.size());
+        s->caret = std::min(e, s->text.size());
+        place_caret(hwnd, *s);
+        repaint_now(hwnd);
+        return TRUE;
+    }
+    case EM_LIMITTEXT:
+        s->limit = wParam != 0 ? std::size_t(wParam) : DEFAULT_LIMIT;
+        return 0;
+    case WM_SETFOCUS: {
+        s->focused = true;
+        MeasureDC dc(hwnd, s->font);
+        CreateCaret(hwnd, 0, CARET_WIDTH, line_height(dc.get()));
+        place_caret(hwnd, *s);
+        ShowCaret(hwnd);
+        repaint_now(hwnd);
+        notify_parent(hwnd, EN_SETFOCUS);
+        return 0;
+    }
+    case WM_KILLFOCUS:
+        s->focused = false;
+        if (s->tracking) {
+            s->tracking = false;
+            if (GetCapture() == hwnd) ReleaseCapture();
+        }
+        DestroyCaret();
+        repaint_now(hwnd);
+        notify_parent(hwnd, EN_KILLFOCUS);
+        return 0;
+    case WM_ENABLE:
+        repaint_now(hwnd);
+        return 0;
+    case WM_KEYDOWN:
+        if (on_keydown(hwnd, *s, wParam)) return 0;
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_CHAR:
+        on_char(hwnd, *s, wParam);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        if (GetFocus() != hwnd) {
+            SetFocus(hwnd);
+            if ((s = find_state(hwnd)) == nullptr) return 0;
+        }
+        const int x = static_cast<std::int16_t>(LOWORD(static_cast<DWORD>(lParam)));
+        const std::size_t at = index_at(hwnd, *s, x);
+        const bool extend = (wParam & MK_SHIFT) != 0;
+        s->tracking = true;
+        SetCapture(hwnd);
+        move_caret(hwnd, *s, at, extend);
+        repaint_now(hwnd);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (s->tracking && (wParam & MK_LBUTTON)) {
+            const int x = static_cast<std::int16_t>(LOWORD(static_cast<DWORD>(lParam)));
+            const std::size_t at = index_at(hwnd, *s, x);
+            if (at != s->caret) move_caret(hwnd, *s, at, true);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (s->tracking) {
+            s->tracking = false;
+            if (GetCapture() == hwnd) ReleaseCapture();
+        }
+        return 0;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
 }
 
 }  // namespace platform::user

@@ -1,12 +1,16 @@
 // Registration of the standard control classes.
 
 #include "platform/user/controls/controls.h"
+#include "platform/user/controls/draw.h"
 
 #include "platform/user/user.h"
 
 namespace platform::user {
 
 void register_control_classes() {
+    reset_edit_states();
+    reset_button_states();
+    reset_static_states();
     struct Entry {
         const char* name;
         WNDPROC proc;
@@ -25,6 +29,7 @@ void register_control_classes() {
         wc.lpszClassName = e.name;
         RegisterClass(&wc);
     }
+    register_message_box_class();
 }
 
 }  // namespace platform::user

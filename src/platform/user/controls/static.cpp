@@ -1,13 +1,114 @@
-// The "static" control.
+// The "static" control: a label, left-aligned (centred or right-aligned on request), with or
+// without word wrap; lines end at CR LF.
 
 #include "platform/user/controls/controls.h"
+#include "platform/user/controls/draw.h"
 
+#include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 
+#include <map>
+#include <memory>
+#include <string>
+
 namespace platform::user {
+namespace {
+
+struct StaticState {
+    std::string text;
+    HFONT font = 0;
+};
+
+std::map<HWND, std::unique_ptr<StaticState>>& states() {
+    static std::map<HWND, std::unique_ptr<StaticState>> table;
+    return table;
+}
+
+StaticState* find_state(HWND hwnd) {
+    auto it = states().find(hwnd);
+    return it == states().end() ? nullptr : it->second.get();
+}
+
+void paint(HWND hwnd, HDC dc, const StaticState& s) {
+    select_control_font(dc, s.font);
+    HBRUSH brush = query_control_colours(hwnd, dc, CTLCOLOR_STATIC);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    FillRect(dc, &rc, brush);
+    const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    const DWORD align = style & 0x0F;
+    const bool wrap = align == SS_LEFT || align == SS_CENTER || align == SS_RIGHT;
+    const bool prefix = (style & SS_NOPREFIX) == 0;
+    if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    const int lh = line_height(dc);
+    std::string_view all(s.text);
+    int y = 0;
+    for (const TextLine& line : layout_lines(dc, all, rc.right, wrap)) {
+        if (y >= rc.bottom) break;
+        std::string_view raw = all.substr(line.start, line.length);
+        Label label = prefix ? parse_label(raw) : Label{std::string(raw), -1};
+        int x = 0;
+        if (align == SS_CENTER) x = (rc.right - text_width(dc, label.text)) / 2;
+        else if (align == SS_RIGHT) x = rc.right - text_width(dc, label.text);
+        draw_label(dc, x, y, label);
+        y += lh;
+    }
+}
+
+}  // namespace
+
+void reset_static_states() { states().clear(); }
 
 LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, message, wParam, lParam);
+    if (message == WM_NCCREATE) {
+        auto state = std::make_unique<StaticState>();
+        state->text = creation_text(lParam);
+        states()[hwnd] = std::move(state);
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    StaticState* s = find_state(hwnd);
+    if (s == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
+
+    switch (message) {
+    case WM_NCDESTROY:
+        states().erase(hwnd);
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (dc != 0) {
+            int saved = SaveDC(dc);
+            paint(hwnd, dc, *s);
+            RestoreDC(dc, saved);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    case WM_SETFONT:
+        s->font = static_cast<HFONT>(wParam);
+        if (LOWORD(static_cast<DWORD>(lParam)) != 0) repaint_now(hwnd);
+        return 0;
+    case WM_GETFONT:
+        return s->font;
+    case WM_GETTEXT:
+        return copy_text_out(s->text, wParam, lParam);
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(s->text.size());
+    case WM_SETTEXT:
+        s->text = text_of_lparam(lParam);
+        DefWindowProc(hwnd, message, wParam, lParam);
+        repaint_now(hwnd);
+        return TRUE;
+    case WM_ENABLE:
+        repaint_now(hwnd);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
 }
 
 }  // namespace platform::user
