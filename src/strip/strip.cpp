@@ -1,0 +1,338 @@
+// zepra-strip: one conversion as START would run it right after the program starts, from a
+// shell. The channels, the end-of-file rule and the filter are the program's own; what is
+// added here is what a shell user needs: atomic replacement of OUTPUT, in-place conversion,
+// refusal of INPUT and OUTPUT naming one file, errors that name the file, and progress.
+
+#include "strip/strip.h"
+
+#include "control/fpu.h"
+#include "control/runtime_error.h"
+#include "conversion/byte_loop.h"
+#include "conversion/channels.h"
+#include "conversion/filter.h"
+#include "conversion/number.h"
+#include "platform/dos/dos.h"
+#include "strip/options.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zepra::strip {
+
+namespace {
+
+using conversion::INPUT_CHANNEL;
+using conversion::OUTPUT_CHANNEL;
+
+constexpr const char* NOT_FOUND = "File NOT Found - Fatal Error!";
+constexpr std::uint32_t STRIP_CAPACITY = 256 * 1024;  // no result depends on the size
+constexpr std::uint64_t PROGRESS_STEP = 8u << 20;
+
+// The temporary file that a signal must not leave behind.
+char g_temp_path[PATH_MAX + 64];
+volatile std::sig_atomic_t g_temp_live = 0;
+
+extern "C" void on_fatal_signal(int sig) {
+    if (g_temp_live) ::unlink(g_temp_path);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void set_temp(const std::string& path) {
+    std::snprintf(g_temp_path, sizeof g_temp_path, "%s", path.c_str());
+    g_temp_live = 1;
+}
+
+void drop_temp() {
+    if (g_temp_live) ::unlink(g_temp_path);
+    g_temp_live = 0;
+}
+
+void complain(const std::string& subject, const std::string& what) {
+    std::fprintf(stderr, "zepra-strip: %s%s%s\n", subject.c_str(), subject.empty() ? "" : ": ",
+                 what.c_str());
+}
+
+// The run-time error box of a batch run: one line on standard error that names the file the
+// error concerns and, where the operating system gave one, its reason.
+class StderrBox : public ErrorBox {
+public:
+    StderrBox(Task& task, std::string input, std::string output, std::string margin)
+        : m_task(task), m_input(std::move(input)), m_output(std::move(output)),
+          m_margin(std::move(margin)) {}
+
+    void show(const std::string& text) override {
+        const conversion::ConversionState& c = m_task.conv;
+        std::string subject = c.error_channel == INPUT_CHANNEL    ? m_input
+                              : c.error_channel == OUTPUT_CHANNEL ? m_output
+                              : m_task.last_error == 3            ? "margin '" + m_margin + "'"
+                                                                  : std::string();
+        std::string what = text;
+        if (c.error_os != 0) what += std::string(" (") + std::strerror(c.error_os) + ")";
+        else if (m_task.last_error == -28) what += " (disk full)";
+        if (m_progress_shown) std::fputc('\n', stderr);
+        complain(subject, what);
+    }
+
+    void progress_shown() { m_progress_shown = true; }
+
+private:
+    Task& m_task;
+    std::string m_input;
+    std::string m_output;
+    std::string m_margin;
+    bool m_progress_shown = false;
+};
+
+std::string display_name(const std::string& path) {
+    return path == "-" ? std::string("standard input") : path;
+}
+
+// Follows a chain of symbolic links to the path that is really written, also when its last
+// link points at a file that does not exist yet.
+std::string resolve_links(const std::string& path) {
+    std::string p = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        char target[PATH_MAX];
+        ssize_t n = ::readlink(p.c_str(), target, sizeof target - 1);
+        if (n < 0) return p;
+        target[n] = '\0';
+        if (target[0] == '/') {
+            p = target;
+        } else {
+            auto slash = p.rfind('/');
+            p = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + target;
+        }
+    }
+    return p;
+}
+
+std::string folder_of(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+struct Job {
+    std::string input;    // path, or "-"
+    std::string output;   // path, or "-"
+    bool in_place = false;
+};
+
+enum class Outcome { done, refused };
+
+class Conversion {
+public:
+    Conversion(const Options& options, const Job& job)
+        : m_options(options), m_job(job),
+          m_box(m_task, display_name(job.input),
+                job.output == "-" ? std::string("standard output") : job.output,
+                options.margin) {
+        m_task.error_box = &m_box;
+        fpu_init(m_task);
+        conversion::set_startup_defaults(m_task.conv);
+        m_task.conv.channel_capacity = STRIP_CAPACITY;
+    }
+
+    // Returns the outcome, or lets ProcessExit through after a run-time error (the temporary
+    // file is gone by then).
+    Outcome run() {
+        try {
+            return convert();
+        } catch (const ProcessExit&) {
+            drop_temp();
+            throw;
+        }
+    }
+
+private:
+    Outcome convert() {
+        conversion::ConversionState& c = m_task.conv;
+        c.L_CAR = m_options.line_end;
+        c.X_C = m_options.margin;
+        c.L_C1 = conversion::margin_value(m_task, c.X_C);
+
+        struct stat in_st {};
+        bool from_stdin = m_job.input == "-";
+        if (from_stdin) {
+            if (::fstat(STDIN_FILENO, &in_st) != 0) in_st = {};
+        } else {
+            if (!conversion::EXIST(m_job.input)) {
+                complain(m_job.input, NOT_FOUND);
+                return Outcome::refused;
+            }
+            if (::stat(m_job.input.c_str(), &in_st) != 0) in_st = {};
+        }
+
+        bool to_stdout = m_job.output == "-";
+        std::string target = to_stdout ? std::string() : resolve_links(m_job.output);
+        struct stat out_st {};
+        bool out_exists = false;
+        if (to_stdout) {
+            out_exists = ::fstat(STDOUT_FILENO, &out_st) == 0;
+        } else {
+            out_exists = ::stat(target.c_str(), &out_st) == 0;
+        }
+        if (m_job.in_place && out_exists && !S_ISREG(out_st.st_mode)) {
+            complain(m_job.input, "is not a regular file; nothing written");
+            return Outcome::refused;
+        }
+        if (!m_job.in_place && out_exists && in_st.st_ino != 0 && same_file(in_st, out_st) &&
+            S_ISREG(in_st.st_mode)) {
+            complain(display_name(m_job.input),
+                     "is the same file as " + (to_stdout ? std::string("standard output")
+                                                         : m_job.output) +
+                         "; nothing written");
+            return Outcome::refused;
+        }
+
+        if (from_stdin) {
+            conversion::open_on_handle(m_task, 'i', INPUT_CHANNEL, ::dup(STDIN_FILENO));
+        } else {
+            conversion::OPEN(m_task, "i", INPUT_CHANNEL, m_job.input, 128);
+        }
+        std::int64_t length = from_stdin ? (S_ISREG(in_st.st_mode) ? in_st.st_size : -1)
+                                         : static_cast<std::int64_t>(in_st.st_size);
+
+        std::string temp;
+        if (to_stdout) {
+            conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, ::dup(STDOUT_FILENO));
+        } else if (out_exists && !S_ISREG(out_st.st_mode)) {
+            // A device or a FIFO is written directly; there is nothing to rename over.
+            conversion::OPEN(m_task, "o", OUTPUT_CHANNEL, target, 128);
+        } else {
+            temp = open_temp(target, out_exists ? (out_st.st_mode & 07777) : default_mode());
+        }
+
+        run_loop(length);
+        conversion::CLOSE(m_task, INPUT_CHANNEL);
+        conversion::CLOSE(m_task, OUTPUT_CHANNEL);
+
+        if (!temp.empty()) {
+            if (::rename(temp.c_str(), target.c_str()) != 0) {
+                c.error_channel = OUTPUT_CHANNEL;
+                c.error_os = errno;
+                drop_temp();
+                raise_error(m_task, -24);
+            }
+            g_temp_live = 0;
+        }
+        return Outcome::done;
+    }
+
+    static mode_t default_mode() {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666 & ~mask;
+    }
+
+    // A new file beside the target, so that the rename stays on one file system. It starts
+    // with a dot: the program's own directory search does not see it.
+    std::string open_temp(const std::string& target, mode_t mode) {
+        std::string folder = folder_of(target);
+        std::string path = folder + "/." + base_of(target) + ".zepra-XXXXXX";
+        int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd < 0) {
+            m_task.conv.error_channel = OUTPUT_CHANNEL;
+            m_task.conv.error_os = errno;
+            raise_error(m_task, -24);
+        }
+        set_temp(path);
+        ::fchmod(fd, mode);
+        conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, fd);
+        return path;
+    }
+
+    void run_loop(std::int64_t length) {
+        bool terminal = ::isatty(STDERR_FILENO) != 0;
+        auto start = std::chrono::steady_clock::now();
+        std::uint64_t done = 0;
+        bool shown = false;
+        for (;;) {
+            conversion::ConvertResult r = conversion::convert_bytes(m_task, PROGRESS_STEP);
+            done += r.bytes;
+            if (r.at_end) break;
+            if (!terminal) continue;
+            auto elapsed = std::chrono::steady_clock::now() - start;
+            if (elapsed < std::chrono::seconds(1)) continue;
+            if (length > 0) {
+                std::fprintf(stderr, "\rzepra-strip: %s: %3d%%", display_name(m_job.input).c_str(),
+                             static_cast<int>(done * 100 / static_cast<std::uint64_t>(length)));
+            } else {
+                std::fprintf(stderr, "\rzepra-strip: %s: %llu MiB",
+                             display_name(m_job.input).c_str(),
+                             static_cast<unsigned long long>(done >> 20));
+            }
+            shown = true;
+            m_box.progress_shown();
+        }
+        if (shown) std::fprintf(stderr, "\rzepra-strip: %s: done\n", display_name(m_job.input).c_str());
+    }
+
+    const Options& m_options;
+    Job m_job;
+    Task m_task;
+    StderrBox m_box;
+};
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParseResult parsed = parse_options(args);
+    if (!parsed.ok) {
+        complain("", parsed.error + " (try 'zepra-strip --help')");
+        return 2;
+    }
+    const Options& o = parsed.options;
+    if (o.help) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::puts("zepra-strip 1.00S (ZEPRA 1.00S conversion rules)");
+        return 0;
+    }
+
+    std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write error, not a silent death
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, on_fatal_signal);
+
+    std::vector<Job> jobs;
+    if (o.in_place) {
+        for (const std::string& f : o.files) jobs.push_back(Job{f, f, true});
+    } else {
+        jobs.push_back(Job{o.files[0], o.files[1], false});
+    }
+    int status = 0;
+    for (const Job& job : jobs) {
+        try {
+            Conversion conversion(o, job);
+            if (conversion.run() == Outcome::refused) status = 1;
+        } catch (const ProcessExit& e) {
+            return e.code;
+        }
+    }
+    return status;
+}
+
+}  // namespace zepra::strip
