@@ -1,0 +1,140 @@
+// The file services over POSIX: what the channels rely on from them, on real files, pipes
+// and devices, and the seam that makes reads and writes fail or come up short.
+
+#include "platform/dos/dos.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace dos = platform::dos;
+namespace fs = std::filesystem;
+
+class Dos : public ::testing::Test {
+protected:
+    Dos() {
+        std::string tmpl = (fs::temp_directory_path() / "zepra-dos-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
+        m_root = tmpl;
+    }
+    ~Dos() override {
+        dos::testing::clear();
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+    std::string put(const std::string& name, const std::string& bytes) {
+        std::string p = (m_root / name).string();
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    static std::string slurp(const std::string& p) {
+        std::ifstream f(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    }
+    fs::path m_root;
+};
+
+TEST_F(Dos, ZeroByteWriteTruncatesAtTheFilePosition) {
+    std::string p = put("f", "abcdef");
+    dos::Result h = dos::open_file(p.c_str(), dos::ACCESS_WRITE);
+    ASSERT_TRUE(h.ok);
+    int fd = static_cast<int>(h.value);
+    EXPECT_EQ(dos::seek_file(fd, 3, dos::SEEK_FROM_START).value, 3u);
+    dos::Result w = dos::write_file(fd, nullptr, 0);
+    EXPECT_TRUE(w.ok);
+    EXPECT_EQ(w.value, 0u);
+    dos::close_file(fd);
+    EXPECT_EQ(slurp(p), "abc");
+}
+
+TEST_F(Dos, FullDiskIsAShortCountNotAFailure) {
+    dos::Result h = dos::open_file("/dev/full", dos::ACCESS_WRITE);
+    ASSERT_TRUE(h.ok);
+    int fd = static_cast<int>(h.value);
+    EXPECT_TRUE(dos::write_file(fd, nullptr, 0).ok);  // a device has nothing to cut
+    char buf[100] = {};
+    dos::Result w = dos::write_file(fd, buf, sizeof buf);
+    EXPECT_TRUE(w.ok);
+    EXPECT_EQ(w.value, 0u);
+    EXPECT_EQ(w.error, ENOSPC);
+    dos::close_file(fd);
+}
+
+TEST_F(Dos, ReadFromAPipeWaitsForTheWholeCount) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([w = fds[1]] {
+        std::string chunk(1000, 'p');
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(::write(w, chunk.data(), chunk.size()), 1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::close(w);
+    });
+    std::string buf(4096, '\0');
+    dos::Result r = dos::read_file(fds[0], buf.data(), 2500);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.value, 2500u);
+    r = dos::read_file(fds[0], buf.data(), 4096);
+    EXPECT_EQ(r.value, 500u);  // short only at the end
+    writer.join();
+    ::close(fds[0]);
+}
+
+TEST_F(Dos, OpeningWildcardsAndFoldersFails) {
+    std::string literal = put("a*b", "x");  // even a file of that very name
+    EXPECT_FALSE(dos::open_file(literal.c_str(), dos::ACCESS_READ).ok);
+    EXPECT_FALSE(dos::create_file((m_root / "n?w").c_str(), dos::ATTR_NORMAL).ok);
+    EXPECT_FALSE(fs::exists(m_root / "n?w"));
+    dos::Result d = dos::open_file(m_root.c_str(), dos::ACCESS_READ);
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(d.error, EISDIR);
+}
+
+TEST_F(Dos, FindFirstSkipsHiddenNamesAndFolders) {
+    put(".secret", "s");
+    fs::create_directory(m_root / "folder");
+    EXPECT_FALSE(dos::find_first((m_root / "*").c_str(), dos::ATTR_READ_ONLY).ok);
+    put("visible", "v");
+    dos::Found f = dos::find_first((m_root / "*").c_str(), dos::ATTR_READ_ONLY);
+    EXPECT_TRUE(f.ok);
+    EXPECT_EQ(f.name, "visible");
+    EXPECT_TRUE(dos::find_first((m_root / "v*e").c_str(), dos::ATTR_READ_ONLY).ok);
+    EXPECT_FALSE(dos::find_first((m_root / "v*x").c_str(), dos::ATTR_READ_ONLY).ok);
+    EXPECT_FALSE(dos::find_first((m_root / "visibl").c_str(), dos::ATTR_READ_ONLY).ok);
+}
+
+TEST_F(Dos, SeamFailsOrShortensTheChosenCall) {
+    std::string p = put("f", std::string(100, 'r'));
+    int fd = static_cast<int>(dos::open_file(p.c_str(), dos::ACCESS_READ).value);
+    char buf[100];
+    dos::testing::inject(dos::testing::Operation::read, dos::testing::Fault::fail, 1, 1, 0, EIO);
+    EXPECT_TRUE(dos::read_file(fd, buf, 10).ok);  // skipped
+    dos::Result r = dos::read_file(fd, buf, 10);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, EIO);
+    EXPECT_EQ(dos::read_file(fd, buf, 10).value, 10u);  // the fault held once
+    dos::testing::inject(dos::testing::Operation::read, dos::testing::Fault::short_count, 0, 1, 4);
+    EXPECT_EQ(dos::read_file(fd, buf, 10).value, 4u);
+    dos::close_file(fd);
+
+    std::string q = (m_root / "w").string();
+    int wfd = static_cast<int>(dos::create_file(q.c_str(), dos::ATTR_NORMAL).value);
+    dos::testing::inject(dos::testing::Operation::write, dos::testing::Fault::short_count, 0, 1, 3);
+    dos::Result w = dos::write_file(wfd, "abcdef", 6);
+    EXPECT_TRUE(w.ok);
+    EXPECT_EQ(w.value, 3u);
+    dos::close_file(wfd);
+    EXPECT_EQ(slurp(q), "abc");
+}
+
+}  // namespace
