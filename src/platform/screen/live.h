@@ -1,0 +1,49 @@
+#pragma once
+// The live device: an SDL2 window showing the 640 x 480 screen at the largest whole scale that
+// fits the desktop, nearest-neighbour, with mouse and keys fed to the platform's input queue.
+
+#include "platform/host.h"
+#include "platform/screen/beeper.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::screen {
+
+class LiveDevice : public host::Device {
+public:
+    LiveDevice() = default;
+    ~LiveDevice() override;
+    LiveDevice(const LiveDevice&) = delete;
+    LiveDevice& operator=(const LiveDevice&) = delete;
+
+    bool open(std::string* reason);
+    void set_icon(const std::uint32_t* argb);
+
+    void idle() override;
+    void wait() override;
+    void drawn() override;
+    void beep() override { m_beeper.beep(); }
+
+private:
+    void pump(int timeout_ms);
+    void handle(const SDL_Event& e, const SDL_Event* next, bool* next_used);
+    void present();
+    void update_title();
+    POINT to_screen(int x, int y) const;
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    Beeper m_beeper;
+    bool m_dirty = true;
+    Uint32 m_last_present = 0;
+    std::string m_title;
+    std::vector<SDL_Event> m_events;
+};
+
+}  // namespace platform::screen

@@ -1,0 +1,44 @@
+// Shut-down signals.
+
+#include "platform/screen/shutdown_signals.h"
+
+#include "platform/host.h"
+
+#include <csignal>
+
+namespace platform::screen {
+
+namespace {
+
+volatile std::sig_atomic_t g_signalled = 0;
+constexpr int SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_previous[3];
+bool g_installed = false;
+
+extern "C" void on_shutdown_signal(int) { g_signalled = 1; }
+
+}  // namespace
+
+void install_shutdown_signals() {
+    if (g_installed) return;
+    g_signalled = 0;
+    struct sigaction sa {};
+    sa.sa_handler = on_shutdown_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int i = 0; i < 3; ++i) sigaction(SIGNALS[i], &sa, &g_previous[i]);
+    g_installed = true;
+}
+
+void restore_shutdown_signals() {
+    if (!g_installed) return;
+    for (int i = 0; i < 3; ++i) sigaction(SIGNALS[i], &g_previous[i], nullptr);
+    g_installed = false;
+}
+
+bool poll_shutdown_signal() {
+    if (!g_signalled) return false;
+    host::request_shutdown(host::ShutdownReason::Signal);
+    return true;
+}
+
+}  // namespace platform::screen
