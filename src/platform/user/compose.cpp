@@ -1,0 +1,119 @@
+// What the screen devices read of the window manager: the composed screen, the window tree
+// for dumps, and a fresh platform for tests.
+
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/controls/controls.h"
+#include "platform/user/wm_state.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace platform::user {
+namespace {
+
+void blit(gdi::Surface& screen, const gdi::Surface& src, int x0, int y0) {
+    const int left = std::max(0, -x0);
+    const int top = std::max(0, -y0);
+    const int right = std::min(src.width, screen.width - x0);
+    const int bottom = std::min(src.height, screen.height - y0);
+    for (int y = top; y < bottom; ++y) {
+        const std::uint32_t* from = &src.pixels[std::size_t(y) * std::size_t(src.width)];
+        std::uint32_t* to = &screen.pixels[std::size_t(y + y0) * std::size_t(screen.width)];
+        for (int x = left; x < right; ++x) to[x + x0] = from[x];
+    }
+}
+
+// The caret blinks with the clock: shown in the first half of every period.
+void draw_caret(gdi::Surface& screen) {
+    const WmState& s = state();
+    if (!s.has_caret || s.caret.hide_level > 0 || !visible_chain(s.caret.owner)) return;
+    const DWORD period = s.blink_ms == 0 ? 1 : s.blink_ms;
+    if ((GetCurrentTime() / period) % 2 != 0) return;
+    const RECT client = client_screen_rect(s.caret.owner);
+    RECT clip = client;
+    for (Window* a = find_window(s.caret.owner); a != nullptr && !is_top_level(*a); a = find_window(a->parent))
+        clip = rect_intersect(clip, client_screen_rect(a->parent));
+    clip = rect_intersect(clip, RECT{0, 0, screen.width, screen.height});
+    const RECT caret{client.left + s.caret.x, client.top + s.caret.y, client.left + s.caret.x + s.caret.width,
+                     client.top + s.caret.y + s.caret.height};
+    const RECT r = rect_intersect(caret, clip);
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) screen.at(x, y) ^= 0xFFFFFFu;
+    }
+}
+
+bool is_button_class(const std::string& name) {
+    if (name.size() != 6) return false;
+    std::string lower = name;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "button";
+}
+
+host::WindowInfo describe(HWND hwnd) {
+    host::WindowInfo info;
+    Window* w = find_window(hwnd);
+    if (w == nullptr) return info;
+    info.handle = hwnd;
+    info.class_name = w->cls->name;
+    const int n = GetWindowTextLength(hwnd);
+    std::string text(std::size_t(std::max(n, 0)) + 1, '\0');
+    const int got = GetWindowText(hwnd, text.data(), int(text.size()));
+    text.resize(std::size_t(std::max(got, 0)));
+    info.text = text;
+    w = find_window(hwnd);
+    if (w == nullptr) return info;
+    info.id = is_top_level(*w) ? 0 : w->id;
+    info.style = w->style;
+    info.rect = screen_rect(hwnd);
+    info.client = client_screen_rect(hwnd);
+    info.visible = visible_chain(hwnd);
+    info.enabled = (w->style & WS_DISABLED) == 0;
+    if (is_button_class(w->cls->name)) info.check = int(SendMessage(hwnd, BM_GETCHECK, 0, 0));
+    w = find_window(hwnd);
+    if (w == nullptr) return info;
+    const std::vector<HWND> kids = w->children;
+    for (HWND k : kids) {
+        if (find_window(k) != nullptr) info.children.push_back(describe(k));
+    }
+    return info;
+}
+
+}  // namespace
+}  // namespace platform::user
+
+namespace platform::host {
+
+using namespace platform::user;
+
+void compose(gdi::Surface& screen) {
+    if (screen.width != gdi::SCREEN_WIDTH || screen.height != gdi::SCREEN_HEIGHT)
+        screen = gdi::Surface(gdi::SCREEN_WIDTH, gdi::SCREEN_HEIGHT);
+    std::fill(screen.pixels.begin(), screen.pixels.end(), sys_pixel(COLOR_BACKGROUND));
+    const WmState& s = state();
+    for (auto it = s.top_levels.rbegin(); it != s.top_levels.rend(); ++it) {
+        Window* w = find_window(*it);
+        if (w == nullptr || (w->style & WS_VISIBLE) == 0 || !w->surface) continue;
+        blit(screen, *w->surface, w->rect.left, w->rect.top);
+    }
+    draw_caret(screen);
+}
+
+std::vector<WindowInfo> window_tree() {
+    std::vector<WindowInfo> out;
+    const std::vector<HWND> tops = state().top_levels;
+    for (HWND t : tops) {
+        if (find_window(t) != nullptr) out.push_back(describe(t));
+    }
+    return out;
+}
+
+void reset_platform() {
+    state() = WmState{};
+    gdi::reset_all();
+    reset_host();
+    ensure_ready();
+}
+
+}  // namespace platform::host

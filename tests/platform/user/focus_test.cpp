@@ -1,0 +1,203 @@
+// Activation, focus and capture.
+
+#include "wm_fixture.h"
+
+namespace zepra_test {
+namespace {
+
+TEST_F(WmTest, WindowCreatedVisibleIsActivatedAndFocusedBeforeItIsErased) {
+    recorder().seen.clear();
+    const HWND a = top(70, 5, 515, 240, WS_VISIBLE);
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(GetFocus(), a);
+    const Recorder& r = recorder();
+    const int create = r.index_of(a, WM_CREATE);
+    const int nc = r.index_of(a, WM_NCACTIVATE);
+    const int act = r.index_of(a, WM_ACTIVATE);
+    const int focus = r.index_of(a, WM_SETFOCUS);
+    const int erase = r.index_of(a, WM_ERASEBKGND);
+    ASSERT_GE(create, 0);
+    EXPECT_LT(create, nc);
+    EXPECT_LT(nc, act);
+    EXPECT_LT(act, focus);
+    EXPECT_LT(focus, erase);
+    EXPECT_EQ(r.seen[std::size_t(act)].wParam, WA_ACTIVE);
+}
+
+TEST_F(WmTest, WindowCreatedHiddenIsNeitherActivatedNorErased) {
+    const HWND a = top(10, 10, 100, 100, WS_POPUP);
+    EXPECT_EQ(GetActiveWindow(), 0);
+    EXPECT_EQ(recorder().count(a, WM_ERASEBKGND), 0);
+    ShowWindow(a, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(recorder().count(a, WM_ERASEBKGND), 1);
+}
+
+class ClickActivation : public WmTest, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(ClickActivation, PressTakenFromTheQueueActivatesEvenWhenDiscarded) {
+    const HWND a = top(10, 10, 100, 100);
+    const HWND b = top(300, 10, 100, 100);
+    ASSERT_EQ(GetActiveWindow(), b);
+    drain();
+    recorder().seen.clear();
+    mouse(host::InputKind::ButtonDown, 50, 50);
+    EXPECT_EQ(GetActiveWindow(), b);  // not yet: the press is still in the input queue
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, 0, WM_MOUSEFIRST, WM_MOUSELAST, GetParam()));
+    EXPECT_EQ(m.hwnd, a);
+    if (GetParam() == PM_NOREMOVE) {
+        EXPECT_EQ(GetActiveWindow(), b);
+        return;
+    }
+    // The message is thrown away, never dispatched.
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(GetFocus(), a);
+    const int act = recorder().index_of(a, WM_ACTIVATE);
+    ASSERT_GE(act, 0);
+    EXPECT_EQ(recorder().seen[std::size_t(act)].wParam, WA_CLICKACTIVE);
+    EXPECT_GE(recorder().index_of(b, WM_NCACTIVATE), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ClickActivation, ::testing::Values(UINT(PM_REMOVE), UINT(PM_NOREMOVE)));
+
+TEST_F(WmTest, ReactivatedWindowGivesTheFocusBackToItsLastControl) {
+    const HWND a = top(10, 10, 200, 150);
+    const HWND first = child(a, 1, 0, 0, 50, 20);
+    const HWND second = child(a, 2, 0, 30, 50, 20);
+    SetFocus(second);
+    const HWND b = top(300, 10, 100, 100);
+    EXPECT_EQ(GetFocus(), b);
+    recorder().seen.clear();
+    SetActiveWindow(a);
+    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(recorder().count(b, WM_KILLFOCUS), 1);
+    EXPECT_EQ(recorder().count(first, WM_SETFOCUS), 0);
+    // A control that went away is not given the focus.
+    SetActiveWindow(b);
+    DestroyWindow(second);
+    SetActiveWindow(a);
+    EXPECT_EQ(GetFocus(), a);
+}
+
+TEST_F(WmTest, FocusMessagesNameTheOtherWindow) {
+    const HWND a = top(10, 10, 200, 150);
+    const HWND c1 = child(a, 1, 0, 0, 50, 20);
+    const HWND c2 = child(a, 2, 0, 30, 50, 20);
+    SetFocus(c1);
+    recorder().seen.clear();
+    EXPECT_EQ(SetFocus(c2), c1);
+    ASSERT_EQ(recorder().seen.size(), 2u);
+    EXPECT_EQ(recorder().seen[0].hwnd, c1);
+    EXPECT_EQ(recorder().seen[0].message, WM_KILLFOCUS);
+    EXPECT_EQ(recorder().seen[0].wParam, c2);
+    EXPECT_EQ(recorder().seen[1].hwnd, c2);
+    EXPECT_EQ(recorder().seen[1].message, WM_SETFOCUS);
+    EXPECT_EQ(recorder().seen[1].wParam, c1);
+    EXPECT_EQ(SetFocus(c2), c2);
+    EXPECT_EQ(recorder().seen.size(), 2u);  // setting it again changes nothing
+}
+
+TEST_F(WmTest, DestroyingTheActiveWindowActivatesTheNextVisibleOne) {
+    const HWND a = top(10, 10, 200, 150);
+    const HWND ca = child(a, 1, 0, 0, 50, 20);
+    SetFocus(ca);
+    const HWND hidden = top(20, 20, 50, 50, WS_POPUP);
+    const HWND b = top(300, 10, 100, 100);
+    ASSERT_EQ(GetActiveWindow(), b);
+    DestroyWindow(b);
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(GetFocus(), ca);
+    EXPECT_TRUE(IsWindow(hidden));
+    DestroyWindow(a);
+    EXPECT_EQ(GetActiveWindow(), 0);
+    EXPECT_EQ(GetFocus(), 0);
+}
+
+TEST_F(WmTest, ClosingAnOwnedWindowActivatesItsOwner) {
+    const HWND owner = top(10, 10, 200, 150);
+    const HWND other = top(300, 10, 100, 100);
+    const HWND box = CreateWindow("rec", "", WS_VISIBLE | WS_POPUP | WS_DLGFRAME, 50, 50, 100, 60, owner, 0, 0,
+                                  nullptr);
+    ASSERT_EQ(GetActiveWindow(), box);
+    DestroyWindow(box);
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_TRUE(IsWindow(other));
+    // Destroying the owner takes its owned windows along.
+    const HWND box2 = CreateWindow("rec", "", WS_VISIBLE | WS_POPUP, 50, 50, 100, 60, owner, 0, 0, nullptr);
+    DestroyWindow(owner);
+    EXPECT_FALSE(IsWindow(box2));
+    EXPECT_EQ(GetActiveWindow(), other);
+}
+
+TEST_F(WmTest, FocusOnADestroyedControlGoesToItsWindow) {
+    const HWND a = top(10, 10, 200, 150);
+    const HWND c = child(a, 1, 0, 0, 50, 20);
+    SetFocus(c);
+    DestroyWindow(c);
+    EXPECT_EQ(GetFocus(), a);
+}
+
+TEST_F(WmTest, CaptureTakesTheMouseUntilReleasedOrDestroyed) {
+    const HWND a = top(10, 10, 100, 100);
+    const HWND b = top(300, 10, 100, 100);
+    drain();
+    EXPECT_EQ(SetCapture(a), 0);
+    EXPECT_EQ(SetCapture(b), a);
+    EXPECT_EQ(GetCapture(), b);
+    mouse(host::InputKind::MouseMove, 50, 50);
+    std::vector<MSG> got = drain(0, WM_MOUSEFIRST, WM_MOUSELAST);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].hwnd, b);
+    EXPECT_EQ(std::int16_t(LOWORD(DWORD(got[0].lParam))), 50 - 301);  // outside: negative
+    ReleaseCapture();
+    EXPECT_EQ(GetCapture(), 0);
+    SetCapture(a);
+    DestroyWindow(a);
+    EXPECT_EQ(GetCapture(), 0);
+}
+
+TEST_F(WmTest, AsyncStateChangesAtOnceAndKeyStateWhenTaken) {
+    top(10, 10, 100, 100);
+    drain();
+    mouse(host::InputKind::ButtonDown, 40, 30);
+    key(VK_CANCEL);
+    EXPECT_NE(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0);
+    EXPECT_LT(GetAsyncKeyState(VK_CANCEL), 0);  // bit 15 is the sign of the answer
+    EXPECT_EQ(GetKeyState(VK_CANCEL) & 0x8000, 0);
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 40);
+    EXPECT_EQ(p.y, 30);
+    drain();
+    EXPECT_LT(GetKeyState(VK_CANCEL), 0);
+    key(VK_CANCEL, 0, false);
+    EXPECT_EQ(GetAsyncKeyState(VK_CANCEL) & 0x8000, 0);
+    EXPECT_EQ(GetAsyncKeyState('Z'), 0);
+}
+
+TEST_F(WmTest, CaretIsDrawnInvertedWhileShownAndBlinksWithTheClock) {
+    const HWND a = top(10, 10, 100, 100);  // client at (11, 11), white
+    drain(0, 0, 0, true);
+    ASSERT_TRUE(CreateCaret(a, 0, 2, 16));
+    SetCaretBlinkTime(300);
+    SetCaretPos(5, 5);
+    kernel::use_virtual_clock(0);
+    EXPECT_EQ(screen_px(16, 16), 0xFFFFFFu);  // created hidden
+    ShowCaret(a);
+    EXPECT_EQ(screen_px(16, 16), 0x000000u);
+    EXPECT_EQ(screen_px(17, 31), 0x000000u);
+    EXPECT_EQ(screen_px(18, 16), 0xFFFFFFu);
+    kernel::advance_clock(300);
+    EXPECT_EQ(screen_px(16, 16), 0xFFFFFFu);
+    kernel::advance_clock(300);
+    EXPECT_EQ(screen_px(16, 16), 0x000000u);
+    HideCaret(a);
+    EXPECT_EQ(screen_px(16, 16), 0xFFFFFFu);
+    ShowCaret(a);
+    DestroyWindow(a);
+    EXPECT_FALSE(SetCaretPos(1, 1));  // the caret went with its window
+}
+
+}  // namespace
+}  // namespace zepra_test
