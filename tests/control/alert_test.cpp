@@ -165,8 +165,8 @@ TEST_F(AlertBox, ShowsTheProgramsAlertAsLaidOut) {
     const host::WindowInfo& box = seen.front();
     EXPECT_EQ(box.rect.left, 170);
     EXPECT_EQ(box.rect.top, 194);
-    EXPECT_EQ(box.rect.right, 300);
-    EXPECT_EQ(box.rect.bottom, 92);
+    EXPECT_EQ(box.rect.right - box.rect.left, 300);
+    EXPECT_EQ(box.rect.bottom - box.rect.top, 92);
     EXPECT_EQ(box.style, 0x90400002u);
     ASSERT_EQ(box.children.size(), 2u) << testing::describe(seen);
     const host::WindowInfo& text = box.children[0];
@@ -175,15 +175,15 @@ TEST_F(AlertBox, ShowsTheProgramsAlertAsLaidOut) {
     EXPECT_EQ(text.id, 0);
     EXPECT_EQ(text.rect.left - box.client.left, 52);
     EXPECT_EQ(text.rect.top - box.client.top, 8);
-    EXPECT_EQ(text.rect.right, 248);
-    EXPECT_EQ(text.rect.bottom, 16);
+    EXPECT_EQ(text.rect.right - text.rect.left, 248);
+    EXPECT_EQ(text.rect.bottom - text.rect.top, 16);
     EXPECT_EQ(button.text, "Abort!");
     EXPECT_EQ(button.id, 1);
     EXPECT_EQ(button.style, 0x50010001u) << "the default push button";
     EXPECT_EQ(button.rect.left - box.client.left, 114);
     EXPECT_EQ(button.rect.top - box.client.top, 40);
-    EXPECT_EQ(button.rect.right, 64);
-    EXPECT_EQ(button.rect.bottom, 24);
+    EXPECT_EQ(button.rect.right - button.rect.left, 64);
+    EXPECT_EQ(button.rect.bottom - button.rect.top, 24);
     EXPECT_EQ(focus, button.handle) << "the default button has the focus";
     EXPECT_EQ(capture, box.handle);
     EXPECT_EQ(background, RGB(192, 192, 192)) << "light grey background";
@@ -228,6 +228,7 @@ TEST_F(AlertBox, PressDragOffAndReleaseLeavesItOpen) {
     });
     device.steps.push_back([&] {
         EXPECT_NE(task.dialog.dialogs[32].window, 0) << "still open after the release off it";
+        kernel::advance_clock(2000);  // a press too soon after the last is a double click
         const POINT c = button_centre();
         testing::press(c.x, c.y);
     });

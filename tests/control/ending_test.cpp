@@ -68,6 +68,7 @@ protected:
         host::reset_platform();
         kernel::use_virtual_clock(0);
         kernel::set_cpu286(false);
+        device.end_when_done = true;
         host::set_device(&device);
         dir = std::filesystem::path(::testing::TempDir()) /
               ("zepra_ending_" + std::to_string(::getpid()) + "_" +

@@ -23,18 +23,29 @@ namespace zepra::testing {
 class StepDevice final : public platform::host::Device {
 public:
     std::deque<std::function<void()>> steps;
-    int runs = 0;
+    int runs = 0;       // steps run
+    // With no step left: end the session at once (a whole program under test), or let the
+    // program go on idling, and end the session only when it is plainly stuck.
+    bool end_when_done = false;
+    static constexpr int STUCK_IDLES = 2000;
 
     void idle() override { run_next(); }
-    void wait() override { run_next(); }
+    void wait() override {
+        if (steps.empty() && !end_when_done) idle_without_steps = STUCK_IDLES;  // would block
+        run_next();
+    }
 
 private:
+    int idle_without_steps = 0;
+
     void run_next() {
-        ++runs;
         if (steps.empty()) {
-            platform::host::request_shutdown(platform::host::ShutdownReason::ScriptEnded);
+            if (end_when_done || ++idle_without_steps >= STUCK_IDLES)
+                platform::host::request_shutdown(platform::host::ShutdownReason::ScriptEnded);
             return;
         }
+        ++runs;
+        idle_without_steps = 0;
         auto step = std::move(steps.front());
         steps.pop_front();
         step();
@@ -121,7 +132,8 @@ inline std::string describe(const std::vector<platform::host::WindowInfo>& list,
         out += std::string(std::size_t(depth) * 2, ' ') + std::to_string(w.handle) + " " +
                w.class_name + " \"" + w.text + "\" id " + std::to_string(w.id) + " rect " +
                std::to_string(w.rect.left) + "," + std::to_string(w.rect.top) + " " +
-               std::to_string(w.rect.right) + "x" + std::to_string(w.rect.bottom) + "\n";
+               std::to_string(w.rect.right - w.rect.left) + "x" +
+               std::to_string(w.rect.bottom - w.rect.top) + "\n";
         out += describe(w.children, depth + 1);
     }
     return out;

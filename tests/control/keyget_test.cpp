@@ -99,7 +99,7 @@ TEST_F(KeygetTest, A100SecondSilenceSinceTheWindowOpenedEndsItAtOnce) {
 
 TEST_F(KeygetTest, ADiscardedMouseMessageMovesTheReferenceTime) {
     kernel::advance_clock(99000);
-    testing::move_to(5, 5);  // time 99000: discarded, but it counts as the last message taken
+    testing::move_to(200, 200);  // over #30 at 99000: discarded, but it is the last message taken
     kernel::advance_clock(2000);
     device.steps.push_back([] { testing::type("y"); });
     EXPECT_EQ(KEYGET(task), word_of('Y', 'y'));

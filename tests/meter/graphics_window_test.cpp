@@ -55,8 +55,8 @@ TEST_F(GraphicsWindowTest, ZeroSizeWindowIsOpenVisibleAndCurrent) {
     EXPECT_TRUE(w->visible);
     EXPECT_EQ(w->rect.left, 0);
     EXPECT_EQ(w->rect.top, 0);
-    EXPECT_EQ(w->rect.right, 0);  // [x, y, width, height]
-    EXPECT_EQ(w->rect.bottom, 0);
+    EXPECT_EQ(w->rect.right, w->rect.left);
+    EXPECT_EQ(w->rect.bottom, w->rect.top);
     EXPECT_EQ(task.meter.current, 1);
     EXPECT_EQ(task.meter.current_dc, dc_of(1));
 }
