@@ -30,6 +30,7 @@ void reset_frame_state(Task& task) {
     meter::reset_windows(task);
     task.dialog.current = 0;
     ControlState& c = task.control;
+    c.dialog_mode = false;
     c.break_flag = false;
     c.key_count = 0;
     c.event.fill(0);
