@@ -185,9 +185,6 @@ int ALERT(Task& task, int type, const std::string& text, int default_button,
     task.dialog.dialogs[dialog::ALERT_DIALOG].window = box;
     c.alert_result = -1;
     c.alert_buttons = a.button_count;
-    // The box was erased while it was being created, before it was known as the alert box;
-    // erase it again at its first paint so that it stands on its light grey.
-    InvalidateRect(box, nullptr, TRUE);
 
     const HGDIOBJ font = GetStockObject(SYSTEM_FONT);
     const HWND text_control = CreateWindow("Static", a.joined_text.c_str(), 0x50000000u, a.text_x,
@@ -210,6 +207,10 @@ int ALERT(Task& task, int type, const std::string& text, int default_button,
     SetCapture(box);
     // A default number beyond the buttons names none of them: the box itself takes the keys.
     if (default_button != 0) SetFocus(default_control != 0 ? default_control : box);
+    // The box was erased while it was being created, before it was known as the alert box;
+    // erase it again at its first paint so that it stands on its light grey. Its controls
+    // are invalidated with it and paint over the erase.
+    InvalidateRect(box, nullptr, TRUE);
 
     const HICON icon = has_icon(type) ? load_alert_icon(task, type) : 0;
     for (;;) {

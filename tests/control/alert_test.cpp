@@ -4,6 +4,7 @@
 #include "control/alert.h"
 #include "control/event_loop.h"
 #include "control/frame_fixture.h"
+#include "platform/gdi/surface.h"
 #include "control/keyget.h"
 #include "dialog/dialog_service.h"
 #include "meter/graphics_window.h"
@@ -148,6 +149,7 @@ TEST_F(AlertBox, ShowsTheProgramsAlertAsLaidOut) {
     std::vector<host::WindowInfo> seen;
     HWND focus = 0, capture = 0;
     COLORREF background = 0, icon_corner = 0;
+    int button_marks = 0;
     device.steps.push_back([&] {
         seen = testing::top_windows();
         focus = GetFocus();
@@ -157,6 +159,14 @@ TEST_F(AlertBox, ShowsTheProgramsAlertAsLaidOut) {
         background = GetPixel(dc, 4, 80);
         icon_corner = GetPixel(dc, 12 + 16, 14 + 16);
         ReleaseDC(box, dc);
+        // What the screen shows along the middle row of the button: its frame and label.
+        gdi::Surface screen(gdi::SCREEN_WIDTH, gdi::SCREEN_HEIGHT);
+        host::compose(screen);
+        RECT b{};
+        GetWindowRect(GetDlgItem(box, 1), &b);
+        for (int x = b.left; x < b.right; ++x)
+            if (gdi::from_pixel(screen.at(x, (b.top + b.bottom) / 2)) != RGB(192, 192, 192))
+                ++button_marks;
         testing::key(VK_RETURN, '\r');
     });
     EXPECT_EQ(program_alert(), 1);
@@ -188,6 +198,7 @@ TEST_F(AlertBox, ShowsTheProgramsAlertAsLaidOut) {
     EXPECT_EQ(capture, box.handle);
     EXPECT_EQ(background, RGB(192, 192, 192)) << "light grey background";
     EXPECT_NE(icon_corner, RGB(192, 192, 192)) << "the icon is drawn at (12, 14)";
+    EXPECT_GE(button_marks, 6) << "the button is drawn: frame on both sides and its label";
 
     EXPECT_EQ(task.dialog.dialogs[dialog::ALERT_DIALOG].window, 0);
     EXPECT_EQ(GetCapture(), 0);
