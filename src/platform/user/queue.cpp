@@ -355,7 +355,12 @@ void post_input(const InputEvent& event) {
     s.input.push_back(q);
 }
 
-bool input_pending() { return !state().input.empty(); }
+// Input the program has not yet passed over: what a device waiting for GetMessage waits for.
+bool input_pending() {
+    for (const QueuedInput& q : state().input)
+        if (!q.passed_over) return true;
+    return false;
+}
 
 }  // namespace platform::host
 
@@ -430,10 +435,16 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
             host::notify_message_taken();
             return m.message == WM_QUIT ? FALSE : TRUE;
         }
+        WmState& s = state();
+        for (QueuedInput& q : s.input) q.passed_over = true;
         host::Device* d = host::device();
-        if (d == nullptr) {
-            // Nothing can ever arrive: waiting would hang the program.
-            if (msg != nullptr) *msg = MSG{};
+        if (d == nullptr || s.shutdown_done) {
+            // Nothing can ever arrive (no device, or the session is over and its WM_QUIT was
+            // taken): waiting would hang the program, so it is told to quit.
+            if (msg != nullptr) {
+                *msg = MSG{};
+                msg->message = WM_QUIT;
+            }
             return FALSE;
         }
         d->wait();

@@ -200,3 +200,42 @@ TEST_F(WmTest, ScreenShowsTheDesktopAndWindowsInZOrderWithTheirCaptions) {
 
 }  // namespace
 }  // namespace zepra_test
+
+namespace zepra_test {
+namespace {
+
+TEST_F(WmTest, RectangleCallsFillFrameAndDotTheRectangle) {
+    const HWND a = top(0, 0, 40, 40, WS_VISIBLE | WS_POPUP);
+    drain(0, 0, 0, true);
+    const HDC dc = GetDC(a);
+    RECT fill{2, 2, 6, 6};
+    FillRect(dc, &fill, HBRUSH(COLOR_ACTIVECAPTION + 1));  // a system colour index + 1
+    RECT frame{10, 10, 14, 14};
+    FrameRect(dc, &frame, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    RECT focus{20, 20, 26, 24};
+    DrawFocusRect(dc, &focus);
+    ReleaseDC(a, dc);
+    const std::uint32_t caption = gdi::to_pixel(GetSysColor(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(screen_px(2, 2), caption);
+    EXPECT_EQ(screen_px(5, 5), caption);
+    EXPECT_EQ(screen_px(6, 6), WHITE_PX);
+    EXPECT_EQ(screen_px(10, 13), 0u);
+    EXPECT_EQ(screen_px(13, 10), 0u);
+    EXPECT_EQ(screen_px(11, 11), WHITE_PX);
+    // The focus outline: every other pixel inverted, the inside left alone.
+    std::string top_row, left_col;
+    for (int x = 20; x < 26; ++x) top_row += screen_px(x, 20) == 0 ? '#' : '.';
+    for (int y = 20; y < 24; ++y) left_col += screen_px(20, y) == 0 ? '#' : '.';
+    EXPECT_EQ(top_row, "#.#.#.");
+    EXPECT_EQ(left_col, "#.#.");
+    EXPECT_EQ(screen_px(22, 22), WHITE_PX);
+    // Drawn again, it is gone.
+    const HDC dc2 = GetDC(a);
+    DrawFocusRect(dc2, &focus);
+    ReleaseDC(a, dc2);
+    for (int x = 20; x < 26; ++x) EXPECT_EQ(screen_px(x, 20), WHITE_PX) << x;
+    for (int y = 20; y < 24; ++y) EXPECT_EQ(screen_px(25, y), WHITE_PX) << y;
+}
+
+}  // namespace
+}  // namespace zepra_test

@@ -388,3 +388,58 @@ TEST_F(WmTest, ShutDownEndsWithQuitAfterEveryWindowAgreed) {
 
 }  // namespace
 }  // namespace zepra_test
+
+namespace zepra_test {
+namespace {
+
+// Waits as the headless device does: only while no new input is pending. Moves the mouse
+// to (250, 50) on its first real wait.
+class WaitingDevice : public host::Device {
+public:
+    void idle() override {}
+    void wait() override {
+        ++calls;
+        if (host::input_pending() && calls < 50) return;
+        host::InputEvent e;
+        e.kind = host::InputKind::MouseMove;
+        e.pt = POINT{250, 50};
+        host::post_input(e);
+    }
+    int calls = 0;
+};
+
+TEST_F(WmTest, GetMessageWaitsForNewInputWhenQueuedInputIsNotForItsFilter) {
+    const HWND a = top(10, 10, 100, 100);
+    const HWND b = top(200, 10, 100, 100);
+    SetFocus(a);
+    drain();
+    key('A', 'a');  // for a, while GetMessage waits for b
+    WaitingDevice dev;
+    host::set_device(&dev);
+    MSG m;
+    ASSERT_TRUE(GetMessage(&m, b, 0, 0));
+    host::set_device(nullptr);
+    EXPECT_EQ(dev.calls, 1);  // it did not spin on the key that was for a
+    EXPECT_EQ(m.hwnd, b);
+    EXPECT_EQ(m.message, WM_MOUSEMOVE);
+    const std::vector<MSG> left = drain(0, WM_KEYFIRST, WM_KEYLAST);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].wParam, 'A');
+}
+
+TEST_F(WmTest, GetMessageAfterTheSessionEndedQuitsAtOnce) {
+    top(10, 10, 100, 100);
+    drain();
+    WaitingDevice dev;
+    host::set_device(&dev);
+    host::request_shutdown(host::ShutdownReason::WindowClosed);
+    MSG m;
+    EXPECT_FALSE(GetMessage(&m, 0, 0, 0));
+    EXPECT_FALSE(GetMessage(&m, 0, 0, 0));
+    EXPECT_EQ(m.message, WM_QUIT);
+    host::set_device(nullptr);
+    EXPECT_EQ(dev.calls, 0);
+}
+
+}  // namespace
+}  // namespace zepra_test
