@@ -2,6 +2,7 @@
 
 #include "gdi_fixture.h"
 
+#include <ostream>
 #include <vector>
 
 using namespace platform;
@@ -101,6 +102,10 @@ TEST_F(GdiTest, PlotAndDrawtoAroundFourCornersCloseTheOutline) {
 struct LineCase {
     POINT from, to;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+}
 
 class LineToTest : public GdiTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -223,6 +228,8 @@ struct RopCase {
     DWORD rop;
     std::uint32_t expect;  // starting from 0x00FF00 with a blue brush
 };
+
+void PrintTo(const RopCase& c, std::ostream* os) { *os << "rop " << std::hex << c.rop; }
 
 class PatBltTest : public GdiTest, public ::testing::WithParamInterface<RopCase> {};
 

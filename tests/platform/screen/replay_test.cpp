@@ -74,6 +74,8 @@ struct StepCase {
     DWORD clock;
 };
 
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.line; }
+
 class ReplayStep : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(ReplayStep, PutsItsEventsIntoTheQueueTenMillisecondsApart) {

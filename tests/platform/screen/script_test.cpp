@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace platform;
 using namespace platform::screen;
 
@@ -70,6 +72,10 @@ struct BadLine {
     const char* text;
     const char* error;
 };
+
+void PrintTo(const BadLine& b, std::ostream* os) {
+    for (const char* c = b.text; *c; ++c) *os << (*c == '\n' ? '|' : *c == '\x01' ? '?' : *c);
+}
 
 class ScriptBadLine : public ::testing::TestWithParam<BadLine> {};
 

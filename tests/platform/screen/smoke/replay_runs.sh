@@ -29,8 +29,8 @@ done
 [ "$("$probe" "$work/a/typed.png" 300 200 | tail -n1)" = "00FF00" ] || fail "no click mark in typed.png"
 [ "$("$probe" "$work/a/start.png" 300 200 | tail -n1)" != "00FF00" ] || fail "start.png already has the mark"
 grep -q '"text": "Screen demo"' "$work/a/state.json" || fail "dump lacks the demo window: $(cat "$work/a/state.json")"
-# Clock: 3 click events and 9 characters of 2 events each (10 ms apart), then 100 ms.
-grep -q '"time": 310,' "$work/a/state.json" || fail "dump time is not 310: $(head -3 "$work/a/state.json")"
+# Clock: 3 click events and 8 characters of 2 events each (10 ms apart), then 100 ms.
+grep -q '"time": 290,' "$work/a/state.json" || fail "dump time is not 290: $(head -3 "$work/a/state.json")"
 
 # Escape ends the demo itself: its own exit code, not 125.
 printf 'key Escape\n' >"$work/escape.script"
