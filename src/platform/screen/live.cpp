@@ -109,14 +109,19 @@ POINT LiveDevice::to_screen(int x, int y) const {
 void LiveDevice::present() {
     gdi::Surface& screen = gdi::screen_surface();
     host::compose(screen);
+    m_dirty = false;
+    m_last_present = SDL_GetTicks();
+    update_title();
+    // Scaling and presenting cost far more than composing: skip them when nothing changed
+    // (the idle program's caret blinks through this same path).
+    if (!m_exposed && screen.pixels == m_shown) return;
+    m_exposed = false;
+    m_shown = screen.pixels;
     SDL_UpdateTexture(m_texture, nullptr, screen.pixels.data(), W * 4);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);
-    m_dirty = false;
-    m_last_present = SDL_GetTicks();
-    update_title();
 }
 
 void LiveDevice::update_title() {
@@ -150,7 +155,7 @@ void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_us
         if (e.window.event == SDL_WINDOWEVENT_CLOSE)
             host::request_shutdown(host::ShutdownReason::WindowClosed);
         else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            m_dirty = true;
+            m_dirty = m_exposed = true;
         return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

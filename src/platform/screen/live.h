@@ -41,6 +41,8 @@ private:
     SDL_Texture* m_texture = nullptr;
     Beeper m_beeper;
     bool m_dirty = true;
+    bool m_exposed = true;              // the window needs its picture again, changed or not
+    std::vector<std::uint32_t> m_shown;  // the screen as last presented
     Uint32 m_last_present = 0;
     std::string m_title;
     std::vector<SDL_Event> m_events;
