@@ -1,0 +1,162 @@
+// The "edit" control: typing and editing keys, the mouse, the fit rule, notifications, text
+// access and its colours.
+
+#include "fixture.h"
+
+#include "platform/user/controls/draw.h"
+
+namespace ctltest {
+namespace {
+
+constexpr int EDIT_ID = 100;
+
+struct EditCase {
+    const char* name;
+    const char* initial;
+    bool select_all;  // as tabbing into the field does
+    const char* script;
+    const char* text;
+    WORD sel_begin;
+    WORD sel_end;
+};
+
+class EditKeys : public ControlsTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditKeys, EditsAtTheCaret) {
+    const EditCase& c = GetParam();
+    HWND edit = add("edit", c.initial, WS_BORDER | WS_TABSTOP, EDIT_ID, 10, 10, 330, 30);
+    SetFocus(edit);
+    SendMessage(edit, EM_SETSEL, 0, c.select_all ? MAKELPARAM(0, 32767) : MAKELPARAM(0, 0));
+    keys(c.script);
+    pump();
+    EXPECT_EQ(text_of(edit), c.text);
+    const DWORD sel = static_cast<DWORD>(SendMessage(edit, EM_GETSEL, 0, 0));
+    EXPECT_EQ(LOWORD(sel), c.sel_begin);
+    EXPECT_EQ(HIWORD(sel), c.sel_end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditKeys,
+    ::testing::Values(
+        EditCase{"TypeIntoEmpty", "", false, "abc", "abc", 3, 3},
+        EditCase{"TypeAtStart", "xyz", false, "ab", "abxyz", 2, 2},
+        EditCase{"Backspace", "", false, "abc{Back}", "ab", 2, 2},
+        EditCase{"BackspaceAtStartKeepsText", "ab", false, "{Back}", "ab", 0, 0},
+        EditCase{"LeftThenInsert", "", false, "abc{Left}{Left}X", "aXbc", 2, 2},
+        EditCase{"RightStopsAtEnd", "ab", false, "{Right}{Right}{Right}c", "abc", 3, 3},
+        EditCase{"HomeAndEnd", "abc", false, "{End}Y{Home}X", "XabcY", 1, 1},
+        EditCase{"DeleteAfterCaret", "abc", false, "{Del}", "bc", 0, 0},
+        EditCase{"DeleteAtEndKeepsText", "abc", false, "{End}{Del}", "abc", 3, 3},
+        EditCase{"TypingReplacesSelection", "hello", true, "x", "x", 1, 1},
+        EditCase{"BackspaceDeletesSelection", "hello", true, "{Back}", "", 0, 0},
+        EditCase{"DeleteDeletesSelection", "hello", true, "{Del}", "", 0, 0},
+        EditCase{"ShiftLeftSelects", "abc", false, "{End}{+Left}{+Left}", "abc", 1, 3},
+        EditCase{"ShiftSelectionReplaced", "abc", false, "{End}{+Left}{+Left}Z", "aZ", 2, 2},
+        EditCase{"ShiftHomeSelectsToStart", "abc", false, "{End}{Left}{+Home}", "abc", 0, 2},
+        EditCase{"LeftCollapsesSelection", "hello", true, "{Left}X", "Xhello", 1, 1},
+        EditCase{"RightCollapsesSelection", "hello", true, "{Right}X", "helloX", 6, 6},
+        EditCase{"ControlCharactersIgnored", "", false, "a{Esc}b", "ab", 2, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ControlsTest, EditAsksForCharactersAndArrows) {
+    HWND edit = add("edit", "", WS_BORDER, EDIT_ID, 10, 10, 100, 30);
+    EXPECT_EQ(SendMessage(edit, WM_GETDLGCODE, 0, 0),
+              LRESULT(DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL));
+}
+
+// Without ES_AUTOHSCROLL the field takes only what fits; each refused character is reported.
+TEST_F(ControlsTest, EditWithoutAutoScrollTakesOnlyWhatFits) {
+    HWND narrow = add("edit", "", WS_BORDER, EDIT_ID, 10, 10, 60, 30);
+    HWND wide = add("edit", "", WS_BORDER | ES_AUTOHSCROLL, EDIT_ID + 1, 10, 50, 60, 30);
+    SetFocus(narrow);
+    type(std::string(40, 'W'));
+    pump();
+    const std::string taken = text_of(narrow);
+    ASSERT_FALSE(taken.empty());
+    ASSERT_LT(taken.size(), 40u);
+
+    RECT rc;
+    GetClientRect(narrow, &rc);
+    HDC dc = GetDC(narrow);
+    user::select_control_font(dc, 0);
+    EXPECT_LE(user::text_width(dc, taken), rc.right - 4);
+    EXPECT_GT(user::text_width(dc, taken + "W"), rc.right - 5);
+    ReleaseDC(narrow, dc);
+
+    int maxtext = 0;
+    for (const Command& c : s_commands)
+        if (c.id == EDIT_ID && c.control == narrow && c.code == EN_MAXTEXT) ++maxtext;
+    EXPECT_EQ(maxtext, int(40 - taken.size()));
+
+    SetFocus(wide);
+    type(std::string(40, 'W'));
+    pump();
+    EXPECT_EQ(text_of(wide), std::string(40, 'W'));
+}
+
+TEST_F(ControlsTest, EditReportsFocusAndChangesToItsParent) {
+    HWND a = add("edit", "", WS_BORDER, 100, 10, 10, 100, 30);
+    HWND b = add("edit", "", WS_BORDER, 101, 10, 50, 100, 30);
+    SetFocus(a);
+    type("x");
+    pump();
+    SetFocus(b);
+    const std::vector<Command> expected = {
+        {100, a, EN_SETFOCUS}, {100, a, EN_UPDATE}, {100, a, EN_CHANGE},
+        {100, a, EN_KILLFOCUS}, {101, b, EN_SETFOCUS},
+    };
+    EXPECT_EQ(s_commands, expected);
+}
+
+TEST_F(ControlsTest, EditClickPlacesTheCaret) {
+    HWND edit = add("edit", "abcdef", WS_BORDER, EDIT_ID, 10, 10, 200, 30);
+    HDC dc = GetDC(edit);
+    user::select_control_font(dc, 0);
+    const int x = 2 + user::text_width(dc, "abc") + 1;  // just right of the boundary after "c"
+    ReleaseDC(edit, dc);
+    click(edit, x, 15);
+    pump();
+    EXPECT_EQ(GetFocus(), edit);
+    type("X");
+    pump();
+    EXPECT_EQ(text_of(edit), "abcXdef");
+}
+
+// GetWindowText copies at most count - 1 characters and a NUL, and never writes past them.
+TEST_F(ControlsTest, EditTextCopiesStopAtTheBuffer) {
+    HWND edit = add("edit", "abcdef", WS_BORDER, EDIT_ID, 10, 10, 200, 30);
+    char buffer[8];
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    EXPECT_EQ(GetWindowText(edit, buffer, 4), 3);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(buffer[4], '#');
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    EXPECT_EQ(GetWindowText(edit, buffer, 0), 0);
+    EXPECT_EQ(buffer[0], '#');
+    EXPECT_EQ(GetWindowTextLength(edit), 6);
+    SetWindowText(edit, "");
+    EXPECT_EQ(GetWindowText(edit, buffer, 8), 0);
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(ControlsTest, EditIsWhiteWithABlackBorderAndTakesItsColoursFromTheParent) {
+    HWND plain = add("edit", "", WS_BORDER, 100, 10, 10, 100, 30);
+    HWND coloured = add("edit", "", WS_BORDER, 101, 10, 60, 100, 30);
+    pump();
+    RECT outer;
+    GetWindowRect(plain, &outer);
+    gdi::Surface s = screen();
+    EXPECT_EQ(s.at(outer.left, outer.top + 10) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(s.at(outer.right - 1, outer.top + 10) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(s.at(outer.left + 50, outer.bottom - 1) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(s.at(outer.left + 50, outer.top + 15) & 0xFFFFFF, 0xFFFFFFu);
+
+    s_brush = CreateSolidBrush(RGB(255, 255, 0));
+    s_colour_types = 1u << CTLCOLOR_EDIT;
+    InvalidateRect(coloured, nullptr, TRUE);
+    UpdateWindow(coloured);
+    EXPECT_EQ(screen_pixel(coloured, 50, 15), 0xFFFF00u);
+}
+
+}  // namespace
+}  // namespace ctltest
