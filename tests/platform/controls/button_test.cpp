@@ -8,7 +8,7 @@ namespace {
 
 constexpr DWORD RADIO = BS_AUTORADIOBUTTON;
 
-enum class Act { Press, Release, Move, MoveOff, SpaceDown, SpaceUp, DoubleClick };
+enum class Act { Press, Release, ReleaseOff, Move, MoveOff, SpaceDown, SpaceUp, DoubleClick };
 
 struct MouseCase {
     const char* name;
@@ -16,7 +16,9 @@ struct MouseCase {
     std::vector<Act> acts;
     std::vector<WORD> codes;  // notifications the parent hears, in order
     WORD check_after;
+    bool pushed_after = false;
 };
+void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
 
 class ButtonInput : public ControlsTest, public ::testing::WithParamInterface<MouseCase> {};
 
@@ -28,6 +30,7 @@ TEST_P(ButtonInput, NotifiesOnlyCompletedClicks) {
         switch (a) {
         case Act::Press: press(b, 10, 10); break;
         case Act::Release: release(b, 10, 10); break;
+        case Act::ReleaseOff: release(b, 200, 200); break;
         case Act::Move: move(b, 12, 12); break;
         case Act::MoveOff: move(b, 200, 200); break;
         case Act::SpaceDown: key_down(VK_SPACE, ' '); break;
@@ -44,7 +47,7 @@ TEST_P(ButtonInput, NotifiesOnlyCompletedClicks) {
     }
     EXPECT_EQ(codes, c.codes);
     EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), c.check_after);
-    EXPECT_EQ(SendMessage(b, BM_GETSTATE, 0, 0) & BST_PUSHED, 0) << "left pushed";
+    EXPECT_EQ(SendMessage(b, BM_GETSTATE, 0, 0) & BST_PUSHED, c.pushed_after ? BST_PUSHED : 0);
     EXPECT_EQ(GetCapture(), 0);
 }
 
@@ -52,17 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ButtonInput,
     ::testing::Values(
         MouseCase{"PushClick", BS_PUSHBUTTON, {Act::Press, Act::Release}, {BN_CLICKED}, 0},
-        MouseCase{"PushDragOff", BS_PUSHBUTTON, {Act::Press, Act::MoveOff, Act::Release}, {}, 0},
+        MouseCase{"PushDragOff", BS_PUSHBUTTON, {Act::Press, Act::MoveOff, Act::ReleaseOff}, {}, 0},
         MouseCase{"PushDragOffAndBack", BS_PUSHBUTTON, {Act::Press, Act::MoveOff, Act::Move, Act::Release}, {BN_CLICKED}, 0},
         MouseCase{"PushSpace", BS_PUSHBUTTON, {Act::SpaceDown, Act::SpaceUp}, {BN_CLICKED}, 0},
-        MouseCase{"PushSpaceDownOnly", BS_PUSHBUTTON, {Act::SpaceDown}, {}, 0},
+        MouseCase{"PushSpaceDownOnly", BS_PUSHBUTTON, {Act::SpaceDown}, {}, 0, true},
         MouseCase{"PushDoubleClickIsTwoClicks", BS_PUSHBUTTON, {Act::DoubleClick}, {BN_CLICKED, BN_CLICKED}, 0},
         MouseCase{"DefaultPushClick", BS_DEFPUSHBUTTON, {Act::Press, Act::Release}, {BN_CLICKED}, 0},
         MouseCase{"RadioClick", RADIO, {Act::Press, Act::Release}, {BN_CLICKED}, 1},
-        MouseCase{"RadioDragOff", RADIO, {Act::Press, Act::MoveOff, Act::Release}, {}, 0},
+        MouseCase{"RadioDragOff", RADIO, {Act::Press, Act::MoveOff, Act::ReleaseOff}, {}, 0},
         MouseCase{"RadioSpace", RADIO, {Act::SpaceDown, Act::SpaceUp}, {BN_CLICKED}, 1},
         MouseCase{"RadioDoubleClick", RADIO | BS_LEFTTEXT, {Act::DoubleClick}, {BN_CLICKED, BN_DOUBLECLICKED}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tpi) { return std::string(tpi.param.name); });
 
 TEST_F(ControlsTest, ButtonShowsPushedWhileTheMouseIsHeldOnIt) {
     HWND b = add("button", "Go", BS_PUSHBUTTON, 105, 20, 20, 80, 30);

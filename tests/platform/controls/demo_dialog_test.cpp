@@ -68,6 +68,7 @@ TEST_F(ControlsTest, DemoDialog) {
     SetFocus(in);
     pump();
     click(cr, 70, 10);
+    pump();
     SetFocus(in);
     type("C:\\TEXT\\IN.TXT");
     pump();

@@ -51,6 +51,7 @@ struct KeyCase {
     std::vector<std::pair<WORD, WORD>> commands;  // (id, code) besides edit notifications
     int command_control = -1;                      // index of the control the commands name; -1: none
 };
+void PrintTo(const KeyCase& k, std::ostream* os) { *os << k.name; }
 
 class DialogKeys : public MainLike, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LetterOnButtonIsMnemonic", STOP, "s", STOP, {{105, BN_CLICKED}}, START},
         KeyCase{"LetterInEditIsTyped", OUT, "s", OUT, {}},
         KeyCase{"LabelMnemonicFocusesTheNextControl", STOP, "m", CR, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tpi) { return std::string(tpi.param.name); });
 
 TEST_F(MainLike, TabbingIntoAnEditSelectsItsText) {
     SetFocus(c[OUT]);
@@ -147,6 +148,7 @@ TEST_F(MainLike, CloseIsCancel) {
 
 TEST_F(MainLike, MessagesForOtherWindowsAreNotTaken) {
     HWND other = CreateWindow("ControlsTestDialog", "Other", WS_VISIBLE, 0, 300, 100, 100, 0, 0, 0, nullptr);
+    SetFocus(c[IN]);
     MSG msg{};
     msg.hwnd = other;
     msg.message = WM_KEYDOWN;

@@ -19,6 +19,7 @@ struct EditCase {
     WORD sel_begin;
     WORD sel_end;
 };
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EditKeys : public ControlsTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"LeftCollapsesSelection", "hello", true, "{Left}X", "Xhello", 1, 1},
         EditCase{"RightCollapsesSelection", "hello", true, "{Right}X", "helloX", 6, 6},
         EditCase{"ControlCharactersIgnored", "", false, "a{Esc}b", "ab", 2, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tpi) { return std::string(tpi.param.name); });
 
 TEST_F(ControlsTest, EditAsksForCharactersAndArrows) {
     HWND edit = add("edit", "", WS_BORDER, EDIT_ID, 10, 10, 100, 30);

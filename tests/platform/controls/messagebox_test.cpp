@@ -53,7 +53,8 @@ protected:
     // A click on the box's button with this label.
     void then_click(const std::string& label) {
         then([this, label] {
-            const host::WindowInfo* box = find_box(host::window_tree());
+            const auto tree = host::window_tree();
+            const host::WindowInfo* box = find_box(tree);
             ASSERT_NE(box, nullptr);
             for (const host::WindowInfo& c : box->children)
                 if (c.text == label) {
@@ -76,6 +77,7 @@ struct AnswerCase {
     std::vector<const char*> keys;  // one string of keys per step; "click LABEL" clicks
     int result;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class MessageBoxAnswers : public MessageBoxTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -109,13 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"OkByEscape", MB_OK, {"{Esc}"}, IDOK},
         AnswerCase{"OkByMouse", MB_OK | MB_ICONEXCLAMATION, {"click OK"}, IDOK},
         AnswerCase{"OkCancelEscape", MB_OKCANCEL, {"{Esc}"}, IDCANCEL}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tpi) { return std::string(tpi.param.name); });
 
 TEST_F(MessageBoxTest, ShowsCaptionTextChoicesAndIconAndDisablesItsOwner) {
     bool checked = false;
     then([&] {
         checked = true;
-        const host::WindowInfo* box = find_box(host::window_tree());
+        const auto tree = host::window_tree();
+        const host::WindowInfo* box = find_box(tree);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text, "Error") << "default caption";
         EXPECT_TRUE(box->visible);
@@ -159,7 +162,8 @@ TEST_F(MessageBoxTest, LongTextWrapsWithinTheScreen) {
     std::string words;
     for (int i = 0; i < 40; ++i) words += "word ";
     then([&] {
-        const host::WindowInfo* box = find_box(host::window_tree());
+        const auto tree = host::window_tree();
+        const host::WindowInfo* box = find_box(tree);
         ASSERT_NE(box, nullptr);
         EXPECT_LE(box->rect.right - box->rect.left, gdi::SCREEN_WIDTH);
         const RECT& t = box->children[0].rect;

@@ -13,6 +13,7 @@ struct LabelCase {
     int underline;
     char mnemonic;
 };
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << '"' << c.raw << '"'; }
 
 class Labels : public ::testing::TestWithParam<LabelCase> {};
 
@@ -41,6 +42,7 @@ struct LayoutCase {
     bool wrap;
     std::vector<std::string> lines;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class Layout : public ::testing::TestWithParam<LayoutCase> {
 protected:
@@ -75,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"LongWordBroken", "abcdefgh", "abcd", true, {"abcd", "efgh"}},
         LayoutCase{"SpacesAtBreakDropped", "one   two", "one", true, {"one", "two"}},
         LayoutCase{"NarrowerThanOneCharacter", "ab", "", true, {"a", "b"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tpi) { return std::string(tpi.param.name); });
 
 // A long label: word wrap puts the rest on the second line; SS_LEFTNOWORDWRAP cuts it off.
 TEST_F(ControlsTest, StaticWrapsOnlyWhenAsked) {

@@ -97,7 +97,7 @@ void repaint_default_siblings(HWND hwnd) {
     if (parent == 0) return;
     for (HWND c = GetWindow(parent, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT))
         if (c != hwnd && find_state(c) != nullptr && kind_of(c) == BS_DEFPUSHBUTTON)
-            repaint_now(c);
+            invalidate_control(c);
 }
 
 RECT label_rect(HDC dc, const Label& label, int x, int y) {
@@ -217,16 +217,17 @@ void paint(HWND hwnd, HDC dc, const ButtonState& s) {
     else paint_push(hwnd, dc, s, brush, rc);
 }
 
-void set_pushed(HWND hwnd, ButtonState& s, bool pushed) {
+void set_pushed(HWND hwnd, ButtonState& s, bool pushed, bool now = false) {
     if (s.pushed == pushed) return;
     s.pushed = pushed;
-    repaint_now(hwnd);
+    if (now) repaint_now(hwnd);
+    else invalidate_control(hwnd);
 }
 
 void set_check(HWND hwnd, ButtonState& s, WORD check) {
     if (s.check == check) return;
     s.check = check;
-    repaint_now(hwnd);
+    invalidate_control(hwnd);
 }
 
 // A completed click: an auto radio button takes the check from the rest of its group, and
@@ -304,7 +305,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
     case WM_SETFONT:
         s->font = static_cast<HFONT>(wParam);
-        if (LOWORD(static_cast<DWORD>(lParam)) != 0) repaint_now(hwnd);
+        if (LOWORD(static_cast<DWORD>(lParam)) != 0) invalidate_control(hwnd);
         return 0;
     case WM_GETFONT:
         return s->font;
@@ -315,10 +316,10 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
         s->text = text_of_lparam(lParam);
         DefWindowProc(hwnd, message, wParam, lParam);
-        repaint_now(hwnd);
+        invalidate_control(hwnd);
         return TRUE;
     case WM_ENABLE:
-        repaint_now(hwnd);
+        invalidate_control(hwnd);
         return 0;
     case BM_GETCHECK:
         return is_radio_kind(kind) ? s->check : 0;
@@ -329,13 +330,13 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return static_cast<LRESULT>((s->check & BST_CHECKED) | (s->pushed ? BST_PUSHED : 0) |
                                     (s->focused ? BST_FOCUS : 0));
     case BM_SETSTATE:
-        set_pushed(hwnd, *s, wParam != 0);
+        set_pushed(hwnd, *s, wParam != 0, true);
         return 0;
     case BM_SETSTYLE: {
         DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
         style = (style & ~DWORD{0xFF}) | (wParam & 0xFF);
         SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(style));
-        if (LOWORD(static_cast<DWORD>(lParam)) != 0) repaint_now(hwnd);
+        if (LOWORD(static_cast<DWORD>(lParam)) != 0) invalidate_control(hwnd);
         return 0;
     }
     case BM_CLICK:
@@ -343,7 +344,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SETFOCUS:
         s->focused = true;
-        repaint_now(hwnd);
+        invalidate_control(hwnd);
         if (is_push_kind(kind)) repaint_default_siblings(hwnd);
         return 0;
     case WM_KILLFOCUS:
@@ -351,7 +352,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (s->tracking) end_tracking(hwnd, *s);
         s->space = false;
         s->pushed = false;
-        repaint_now(hwnd);
+        invalidate_control(hwnd);
         if (is_push_kind(kind)) repaint_default_siblings(hwnd);
         return 0;
     case WM_LBUTTONDBLCLK:

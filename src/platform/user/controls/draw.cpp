@@ -180,6 +180,10 @@ std::string text_of_lparam(LPARAM lparam) {
     return text != nullptr ? std::string(text) : std::string();
 }
 
+void invalidate_control(HWND hwnd) {
+    if (IsWindowVisible(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
 void repaint_now(HWND hwnd) {
     if (!IsWindowVisible(hwnd)) return;
     InvalidateRect(hwnd, nullptr, FALSE);

@@ -64,8 +64,10 @@ LRESULT copy_text_out(const std::string& text, WPARAM max_count, LPARAM buffer_l
 // The text of a WM_SETTEXT message ("" for a null pointer).
 std::string text_of_lparam(LPARAM lparam);
 
-// Repaints a window at once (an invalidate and a WM_PAINT), as a control does after a change
-// of state that the user must see even while nobody pumps messages.
+// Marks a control for repainting at the next WM_PAINT, after its parent's own painting.
+void invalidate_control(HWND hwnd);
+// Repaints a control at once, for a change that must show while nobody takes messages (a
+// pushed look set with BM_SETSTATE by a loop that tracks the mouse itself).
 void repaint_now(HWND hwnd);
 
 // Forgets the state of every control (a fresh platform).

@@ -165,7 +165,7 @@ void replace_selection(HWND hwnd, const std::string& insert) {
     notify_parent(hwnd, EN_UPDATE);
     if (!IsWindow(hwnd) || (s = find_state(hwnd)) == nullptr) return;
     place_caret(hwnd, *s);
-    repaint_now(hwnd);
+    invalidate_control(hwnd);
     notify_parent(hwnd, EN_CHANGE);
 }
 
@@ -175,8 +175,8 @@ void move_caret(HWND hwnd, EditState& s, std::size_t to, bool extend) {
     s.caret = to;
     if (!extend) s.anchor = to;
     place_caret(hwnd, s);
-    if (extend || had_selection) repaint_now(hwnd);
-    else if (auto_scroll(hwnd)) repaint_now(hwnd);
+    if (extend || had_selection) invalidate_control(hwnd);
+    else if (auto_scroll(hwnd)) invalidate_control(hwnd);
 }
 
 // Answers whether the key was one of the field's own.
@@ -260,7 +260,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFONT:
         s->font = static_cast<HFONT>(wParam);
         place_caret(hwnd, *s);
-        if (LOWORD(static_cast<DWORD>(lParam)) != 0) repaint_now(hwnd);
+        if (LOWORD(static_cast<DWORD>(lParam)) != 0) invalidate_control(hwnd);
         return 0;
     case WM_GETFONT:
         return s->font;
@@ -277,7 +277,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         notify_parent(hwnd, EN_UPDATE);
         if ((s = find_state(hwnd)) == nullptr) return TRUE;
         place_caret(hwnd, *s);
-        repaint_now(hwnd);
+        invalidate_control(hwnd);
         notify_parent(hwnd, EN_CHANGE);
         return TRUE;
     }
@@ -292,7 +292,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         s->anchor = std::min(b, s->text.size());
         s->caret = std::min(e, s->text.size());
         place_caret(hwnd, *s);
-        repaint_now(hwnd);
+        invalidate_control(hwnd);
         return TRUE;
     }
     case EM_LIMITTEXT:
@@ -304,7 +304,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         CreateCaret(hwnd, 0, CARET_WIDTH, line_height(dc.get()));
         place_caret(hwnd, *s);
         ShowCaret(hwnd);
-        repaint_now(hwnd);
+        invalidate_control(hwnd);
         notify_parent(hwnd, EN_SETFOCUS);
         return 0;
     }
@@ -315,11 +315,11 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (GetCapture() == hwnd) ReleaseCapture();
         }
         DestroyCaret();
-        repaint_now(hwnd);
+        invalidate_control(hwnd);
         notify_parent(hwnd, EN_KILLFOCUS);
         return 0;
     case WM_ENABLE:
-        repaint_now(hwnd);
+        invalidate_control(hwnd);
         return 0;
     case WM_KEYDOWN:
         if (on_keydown(hwnd, *s, wParam)) return 0;
@@ -338,7 +338,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         s->tracking = true;
         SetCapture(hwnd);
         move_caret(hwnd, *s, at, extend);
-        repaint_now(hwnd);
+        invalidate_control(hwnd);
         return 0;
     }
     case WM_MOUSEMOVE:

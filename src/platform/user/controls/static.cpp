@@ -90,7 +90,7 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return DLGC_STATIC;
     case WM_SETFONT:
         s->font = static_cast<HFONT>(wParam);
-        if (LOWORD(static_cast<DWORD>(lParam)) != 0) repaint_now(hwnd);
+        if (LOWORD(static_cast<DWORD>(lParam)) != 0) invalidate_control(hwnd);
         return 0;
     case WM_GETFONT:
         return s->font;
@@ -101,10 +101,10 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
         s->text = text_of_lparam(lParam);
         DefWindowProc(hwnd, message, wParam, lParam);
-        repaint_now(hwnd);
+        invalidate_control(hwnd);
         return TRUE;
     case WM_ENABLE:
-        repaint_now(hwnd);
+        invalidate_control(hwnd);
         return 0;
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
