@@ -82,6 +82,32 @@ bool send_erase(HWND hwnd, const RECT* clip) {
 
 }  // namespace
 
+// Children under `r` (the parent's client coordinates) are painted over by the parent and
+// must paint again after it. Our clipping is one rectangle per DC, so a parent with
+// WS_CLIPCHILDREN would paint over them too: they are invalidated in either case.
+void invalidate_children(HWND hwnd, const RECT& r, bool erase) {
+    Window* w = find_window(hwnd);
+    if (w == nullptr) return;
+    const std::vector<HWND> kids = w->children;
+    for (HWND k : kids) {
+        Window* c = find_window(k);
+        if (c == nullptr || (c->style & WS_VISIBLE) == 0) continue;
+        const RECT hit = rect_intersect(r, c->rect);
+        if (rect_empty(hit)) continue;
+        c->frame_pending = true;
+        const Insets in = frame_insets(c->style);
+        RECT local = rect_intersect(rect_offset(hit, -c->rect.left - in.left, -c->rect.top - in.top),
+                                    client_rect_of(*c));
+        // Only its frame was hit: it still needs a paint, for the frame is drawn at BeginPaint.
+        if (rect_empty(local)) local = client_rect_of(*c);
+        if (rect_empty(local)) {
+            draw_frame(k);
+            continue;
+        }
+        invalidate_client(k, &local, erase);
+    }
+}
+
 void make_top_surface(Window& w) {
     const int width = rect_width(w.rect);
     const int height = rect_height(w.rect);
@@ -179,27 +205,7 @@ void invalidate_client(HWND hwnd, const RECT* rect, bool erase) {
     w->update = w->has_update ? rect_union(w->update, r) : r;
     w->has_update = true;
     if (erase) w->erase_pending = true;
-    // Children under the rectangle are painted over by the parent and must paint again. Our
-    // clipping is one rectangle per DC, so a parent with WS_CLIPCHILDREN would paint over them
-    // too: they are invalidated in either case.
-    const std::vector<HWND> kids = w->children;
-    for (HWND k : kids) {
-        Window* c = find_window(k);
-        if (c == nullptr || (c->style & WS_VISIBLE) == 0) continue;
-        const RECT hit = rect_intersect(r, c->rect);
-        if (rect_empty(hit)) continue;
-        c->frame_pending = true;
-        const Insets in = frame_insets(c->style);
-        RECT local = rect_intersect(rect_offset(hit, -c->rect.left - in.left, -c->rect.top - in.top),
-                                    client_rect_of(*c));
-        // Only its frame was hit: it still needs a paint, for the frame is drawn at BeginPaint.
-        if (rect_empty(local)) local = client_rect_of(*c);
-        if (rect_empty(local)) {
-            draw_frame(k);
-            continue;
-        }
-        invalidate_client(k, &local, erase);
-    }
+    invalidate_children(hwnd, r, erase);
 }
 
 void expose_below(HWND hwnd, const RECT& area) {
@@ -307,6 +313,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     w->update = RECT{};
     w->in_paint = true;
     w->paint_rect = rc;
+    // Children made since the region was invalidated lie under this paint as well.
+    if (!rect_empty(rc)) invalidate_children(hwnd, rc, erase);
     const HDC dc = erase_dc(hwnd, &rc);
     ps->hdc = dc;
     ps->rcPaint = rc;

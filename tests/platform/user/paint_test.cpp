@@ -239,3 +239,21 @@ TEST_F(WmTest, RectangleCallsFillFrameAndDotTheRectangle) {
 
 }  // namespace
 }  // namespace zepra_test
+
+namespace zepra_test {
+namespace {
+
+TEST_F(WmTest, ParentPaintRepaintsChildrenMadeAfterItWasInvalidated) {
+    const HWND a = top(10, 10, 200, 150);
+    drain(0, 0, 0, true);
+    InvalidateRect(a, nullptr, TRUE);
+    const HWND late = child(a, 1, 10, 10, 40, 40);
+    ValidateRect(late, nullptr);  // as if it had painted itself already
+    const std::vector<MSG> got = drain(0, 0, 0, true);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].hwnd, a);
+    EXPECT_EQ(got[1].hwnd, late);  // the parent's erase went over it: it paints again
+}
+
+}  // namespace
+}  // namespace zepra_test
