@@ -1,0 +1,76 @@
+#!/bin/sh
+# The live window for real: zepra_1s on an Xvfb display, driven with xdotool as a user would.
+# Types the paths, presses Enter, answers the prompt, takes a screenshot, clicks STOP at its
+# place on the screen, and checks the exit code, the output file and the dialog's magenta.
+# Exit 77 (skipped) when Xvfb or xdotool is missing.
+set -u
+bin_dir=$1
+for tool in Xvfb xdotool convert; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d /tmp/zepra-live-XXXXXX)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/app.log" ] && cat "$work/app.log"; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+cd "$work" || fail "no work directory"
+printf 'Hello,\tworld!\r\nSecond line\r\n' >in.txt
+SDL_AUDIODRIVER=dummy "$bin_dir/zepra_1s" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+win=
+for _ in $(seq 100); do
+    win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    sleep 0.1
+done
+[ -n "$win" ] || fail "no window of zepra_1s appeared"
+xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+sleep 0.5
+# The window shows the program's 640 x 480 screen from its top-left corner.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+origin_x=$X
+origin_y=$Y
+
+xdotool type --delay 40 "in.txt"
+xdotool key --delay 40 Tab
+xdotool type --delay 40 "out.txt"
+xdotool key Return
+sleep 1.5
+# The meter waits at 100 % for a key.
+xdotool key space
+sleep 1
+import -window root "$work/shot.png" 2>/dev/null || fail "no screenshot"
+# A point of the dialog's own background, clear of its controls: client (200, 150).
+px=$(convert "$work/shot.png" -format "%[pixel:p{$((origin_x + 71 + 200)),$((origin_y + 26 + 150))}]" info:)
+case "$px" in
+    *"250,1,200"*) ;;
+    *) fail "dialog background is $px, not magenta" ;;
+esac
+
+# STOP at its place: client (425, 175), 64 x 30.
+xdotool mousemove --sync $((origin_x + 71 + 457)) $((origin_y + 26 + 190)) click 1
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then fail "zepra_1s still runs after STOP"; fi
+wait "$app_pid"
+code=$?
+app_pid=
+[ "$code" -eq 0 ] || fail "exit code $code"
+
+printf 'Hello,world!\nSecond line\n' >expected.txt
+cmp -s expected.txt out.txt || fail "output differs: $(od -c out.txt 2>&1)"
+echo "live smoke test passed"

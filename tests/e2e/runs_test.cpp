@@ -1,0 +1,204 @@
+// Every way a START can go: the failure paths and the edge cases of the byte loop and the
+// meter, each a replay of its own.
+
+#include "replay_session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace e2e {
+namespace {
+
+using nlohmann::json;
+
+const json* meter_of(const json& dump) { return find_window_at(dump, 150, 75, 350, 175); }
+
+// 1,000 bytes of lines of 40 letters and digits, each ended by a line feed: with the
+// defaults (line feed, margin 60) the output is the input byte for byte.
+std::string thousand_bytes() {
+    std::string s;
+    for (int i = 0; s.size() < 1000; ++i) {
+        s.push_back(static_cast<char>("abcdefghijklmnopqrstuvwxyz0123456789ABCD"[i % 40]));
+        if (i % 40 == 39 && s.size() < 1000) s.push_back('\n');
+    }
+    s.resize(1000);
+    return s;
+}
+
+struct RunCase {
+    const char* name;
+    std::string input;
+    int beeps;          // at the end of the run
+    bool meter_stays;   // the meter is still open after the run
+    std::string output;
+};
+
+class SmallRuns : public ::testing::TestWithParam<RunCase> {};
+
+// Inputs too short for a 100 % step leave the meter open; the output is checked byte for
+// byte and the number of beeps tells whether the 100 % end came.
+TEST_P(SmallRuns, MeterAndOutput) {
+    const RunCase& c = GetParam();
+    ReplaySession s;
+    s.write(c.meter_stays ? "small.in" : "big.in", c.input);
+    const RunResult r = s.run_script(c.meter_stays ? "small_input.replay" : "full_run.replay");
+    ASSERT_EQ(r.exit_code, 0) << r.error_output;
+    const json d = s.dump("after.json");
+    EXPECT_EQ(d.at("beeps"), c.beeps);
+    EXPECT_EQ(meter_of(d) != nullptr, c.meter_stays) << d.dump(1);
+    const std::string out = s.read(c.meter_stays ? "small.out" : "big.out").value_or("<missing>");
+    EXPECT_EQ(out, c.output) << show_difference(c.output, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, SmallRuns,
+    ::testing::Values(
+        RunCase{"Empty", "", 0, true, ""},
+        RunCase{"FiveBytes", "ab\tc\x7f", 0, true, "abc\x7f"},
+        // A Ctrl-Z as the last byte is not read, so nine bytes make nine steps: 90 %.
+        RunCase{"CtrlZAtTheEnd", "abcdefghi\x1a", 0, true, "abcdefghi"},
+        RunCase{"CtrlZInside", "abcd\x1a" "efghij", 2, false, "abcdefghij"},
+        // 100 % after byte 10; the other 40 bytes are converted after the key.
+        RunCase{"FiftyBytes", std::string(49, 'q') + "\n", 2, false, std::string(49, 'q') + "\n"},
+        RunCase{"ThousandBytes", thousand_bytes(), 2, false, thousand_bytes()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MeterPicture, FiveBytesStayAtFiftyPercent) {
+    ReplaySession s;
+    s.write("small.in", "12345");
+    const RunResult r = s.run_script("small_input.replay");
+    ASSERT_EQ(r.exit_code, 0) << r.error_output;
+    const json d = s.dump("after.json");
+    const json* meter = meter_of(d);
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->at("client"), json({151, 76, 348, 173}));
+    const Image shot = s.snapshot("after.png");
+    const int cx = 151, cy = 76;
+    const auto px = [&](int x, int y) { return shot.at(cx + x, cy + y); };
+    EXPECT_EQ(px(0, 0), 0x0000FFu) << "background";
+    EXPECT_EQ(px(347, 172), 0x0000FFu);
+    EXPECT_EQ(px(10, 110), 0x0000FFu);
+    // The bar spans x 20 to 174 of the trough (y 120 to 152), the rest of the trough is yellow.
+    for (int y : {120, 124, 150, 152}) {
+        EXPECT_EQ(px(20, y), 0xFF0000u) << "y " << y;
+        EXPECT_EQ(px(100, y), 0xFF0000u) << "y " << y;
+        EXPECT_EQ(px(174, y), 0xFF0000u) << "y " << y;
+        EXPECT_EQ(px(175, y), 0xFFFF00u) << "y " << y;
+        EXPECT_EQ(px(328, y), 0xFFFF00u) << "y " << y;
+    }
+    EXPECT_EQ(px(19, 130), 0x000000u) << "trough frame";
+    EXPECT_EQ(px(329, 130), 0x000000u);
+    EXPECT_EQ(px(200, 19), 0x000000u) << "box frame";
+    EXPECT_EQ(px(200, 100), 0x000000u);
+    EXPECT_EQ(px(200, 60), 0xFFFF00u) << "text box";
+}
+
+TEST(KeyWait, CtrlBreakThenYesEndsWithError128AndKeepsWhatWasConverted) {
+    ReplaySession s;
+    s.write("big.in", thousand_bytes());
+    const RunResult r = s.run_script("break_at_100.replay");
+    EXPECT_EQ(r.exit_code, 128) << r.error_output;
+    EXPECT_TRUE(tree_has_text(s.dump("stop.json"), "Stop ?"));
+    EXPECT_TRUE(tree_has_text(s.dump("error.json"), "Runtime Error -128"));
+    // The 100 % step came after byte 910; the last 90 bytes were never converted, and the
+    // termination sequence wrote out what was.
+    const std::string out = s.read("big.out").value_or("<missing>");
+    const std::string want = thousand_bytes().substr(0, 910);
+    EXPECT_EQ(out, want) << show_difference(want, out);
+}
+
+TEST(KeyWait, SecondRunAfterThousandBytesStepsNinetyBytesEarly) {
+    ReplaySession s;
+    s.write("big.in", thousand_bytes());
+    const RunResult r = s.run_script("second_run_break.replay");
+    EXPECT_EQ(r.exit_code, 128) << r.error_output;
+    EXPECT_EQ(s.read("big.out"), thousand_bytes());
+    // The first run left the meter count at 90: the first step of the second run comes after
+    // its first byte, 100 % after byte 820.
+    const std::string out = s.read("big2.out").value_or("<missing>");
+    const std::string want = thousand_bytes().substr(0, 820);
+    EXPECT_EQ(out, want) << show_difference(want, out);
+}
+
+TEST(KeyWait, ScriptEndingDuringTheWaitKeepsTheConvertedOutput) {
+    ReplaySession s;
+    s.write("big.in", thousand_bytes());
+    const RunResult r = s.run_script("script_ends_at_100.replay");
+    EXPECT_EQ(r.exit_code, 125) << r.error_output;
+    EXPECT_EQ(s.dump("at100.json").at("beeps"), 2);
+    const std::string out = s.read("big.out").value_or("<missing>");
+    const std::string want = thousand_bytes().substr(0, 910);
+    EXPECT_EQ(out, want) << show_difference(want, out);
+}
+
+TEST(MissingInput, AlertThenTheProgramEndsWithoutTouchingTheOutput) {
+    for (const char* script : {"empty_field.replay", "missing_input.replay"}) {
+        SCOPED_TRACE(script);
+        ReplaySession s;
+        const RunResult r = s.run_script(script);
+        EXPECT_EQ(r.exit_code, 0) << r.error_output;
+        const json d = s.dump("alert.json");
+        EXPECT_TRUE(tree_has_text(d, "File NOT Found - Fatal Error!")) << d.dump(1);
+        EXPECT_TRUE(tree_has_text(d, "Abort!"));
+        EXPECT_EQ(meter_of(d), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(s.dir() / "never.out"));
+    }
+}
+
+TEST(RunTimeErrors, MissingFolderBeforeTheMeterAndMarginBeyond32Bits) {
+    struct Case {
+        const char* script;
+        const char* text;
+        int exit_code;
+    };
+    for (const Case& c : {Case{"missing_folder.replay", "Runtime Error -024", 232},
+                          Case{"wide_margin.replay", "Runtime Error  003", 3}}) {
+        SCOPED_TRACE(c.script);
+        ReplaySession s;
+        s.write("small.in", "12345");
+        const RunResult r = s.run_script(c.script);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.error_output;
+        const json d = s.dump("error.json");
+        EXPECT_TRUE(tree_has_text(d, c.text)) << d.dump(1);
+        EXPECT_EQ(meter_of(d), nullptr) << "the box comes before the meter opens";
+        EXPECT_FALSE(std::filesystem::exists(s.dir() / "small.out"));
+        EXPECT_EQ(s.read("small.in"), "12345");
+    }
+}
+
+TEST(StartUp, An80286IsRefusedWithExitCode255) {
+    ReplaySession s;
+    const RunResult r = s.run_script("cpu286.replay");
+    EXPECT_EQ(r.exit_code, 255) << r.error_output;
+    const json d = s.dump("need386.json");
+    EXPECT_TRUE(tree_has_text(d, "Need 386 or better"));
+    EXPECT_EQ(find_window(d, "ZEPRA 1.00S"), nullptr);
+}
+
+TEST(SameFile, RefusedWithTheInputIntactAndTheProgramGoesOn) {
+    const std::string content = "keep\tme\r\nplease\n";
+    for (bool through_link : {false, true}) {
+        SCOPED_TRACE(through_link ? "through a symbolic link" : "the same name");
+        ReplaySession s;
+        s.write("small.in", content);
+        std::string script = "type small.in\nkey Tab\n";
+        if (through_link) {
+            std::filesystem::create_symlink("small.in", s.dir() / "same.out");
+            script += "type same.out\n";
+        } else {
+            script += "type ./small.in\n";
+        }
+        script += "key Enter\ndump alert.json\nkey Enter\ndump after.json\nclick 528 216\n";
+        const RunResult r = s.run_text(script);
+        EXPECT_EQ(r.exit_code, 0) << r.error_output;
+        EXPECT_TRUE(tree_has_text(s.dump("alert.json"), "Input and output are the same file!"));
+        const json after = s.dump("after.json");
+        EXPECT_EQ(meter_of(after), nullptr);
+        EXPECT_NE(find_window(after, "ZEPRA 1.00S"), nullptr);
+        EXPECT_EQ(s.read("small.in"), content);
+    }
+}
+
+}  // namespace
+}  // namespace e2e
