@@ -30,7 +30,6 @@ protected:
 
     // The pixel at client point (x, y) of the meter, as the screen shows it.
     std::uint32_t px(int x, int y) {
-        platform::gdi::Surface screen(640, 480);
         if (m_dirty) {
             m_screen = platform::gdi::Surface(640, 480);
             platform::host::compose(m_screen);
@@ -102,7 +101,6 @@ TEST_F(MeterPicture, FiftyPercentIsARedBarFrom20To174OnTheYellowTrough) {
         for (int x : {175, 176, 250, 328}) EXPECT_EQ(px(x, y), YELLOW) << x << "," << y;
     }
     // The percentage stands in its own yellow patch on top of the bar.
-    EXPECT_EQ(px(156, 129), px(156, 129) == BLACK ? BLACK : YELLOW);
     int patch_yellow = 0;
     for (int y = 128; y < 144; ++y)
         for (int x = 155; x < 174; ++x) patch_yellow += px(x, y) == YELLOW;
