@@ -64,34 +64,24 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"ThousandBytes", thousand_bytes(), 2, false, thousand_bytes()}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MeterPicture, FiveBytesStayAtFiftyPercent) {
+// After a run of fewer than 10 bytes the meter stays open; the rebuilt dialog stands in front
+// of it and only its lowest rows show below the dialog, in the meter's blue. (The bar itself
+// is checked on the composed screen in tests/meter.)
+TEST(ShortRun, MeterStaysOpenBehindTheRebuiltDialog) {
     ReplaySession s;
     s.write("small.in", "12345");
     const RunResult r = s.run_script("small_input.replay");
     ASSERT_EQ(r.exit_code, 0) << r.error_output;
     const json d = s.dump("after.json");
     const json* meter = meter_of(d);
-    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(meter, nullptr) << d.dump(1);
     EXPECT_EQ(meter->at("client"), json({151, 76, 348, 173}));
+    EXPECT_EQ(d.at("windows").at(0).at("text"), "ZEPRA 1.00S") << "the dialog is in front";
+    EXPECT_EQ(d.at("beeps"), 0);
     const Image shot = s.snapshot("after.png");
-    const int cx = 151, cy = 76;
-    const auto px = [&](int x, int y) { return shot.at(cx + x, cy + y); };
-    EXPECT_EQ(px(0, 0), 0x0000FFu) << "background";
-    EXPECT_EQ(px(347, 172), 0x0000FFu);
-    EXPECT_EQ(px(10, 110), 0x0000FFu);
-    // The bar spans x 20 to 174 of the trough (y 120 to 152), the rest of the trough is yellow.
-    for (int y : {120, 124, 150, 152}) {
-        EXPECT_EQ(px(20, y), 0xFF0000u) << "y " << y;
-        EXPECT_EQ(px(100, y), 0xFF0000u) << "y " << y;
-        EXPECT_EQ(px(174, y), 0xFF0000u) << "y " << y;
-        EXPECT_EQ(px(175, y), 0xFFFF00u) << "y " << y;
-        EXPECT_EQ(px(328, y), 0xFFFF00u) << "y " << y;
-    }
-    EXPECT_EQ(px(19, 130), 0x000000u) << "trough frame";
-    EXPECT_EQ(px(329, 130), 0x000000u);
-    EXPECT_EQ(px(200, 19), 0x000000u) << "box frame";
-    EXPECT_EQ(px(200, 100), 0x000000u);
-    EXPECT_EQ(px(200, 60), 0xFFFF00u) << "text box";
+    for (int x : {152, 250, 400, 497})
+        for (int y : {246, 248}) EXPECT_EQ(shot.at(x, y), 0x0000FFu) << x << "," << y;
+    EXPECT_EQ(s.read("small.out"), "12345");
 }
 
 TEST(KeyWait, CtrlBreakThenYesEndsWithError128AndKeepsWhatWasConverted) {
