@@ -29,7 +29,9 @@ export DISPLAY
 
 cd "$work" || fail "no work directory"
 printf 'Hello,\tworld!\r\nSecond line\r\n' >in.txt
-SDL_AUDIODRIVER=dummy "$bin_dir/zepra_1s" >"$work/app.log" 2>&1 &
+# The live window loads the desktop's X, GL and D-Bus libraries, whose one-time allocations
+# LeakSanitizer reports as leaks; the program's own memory is checked by the replay tests.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_AUDIODRIVER=dummy "$bin_dir/zepra_1s" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 win=

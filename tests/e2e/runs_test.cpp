@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 100 % after byte 10; the other 40 bytes are converted after the key.
         RunCase{"FiftyBytes", std::string(49, 'q') + "\n", 2, false, std::string(49, 'q') + "\n"},
         RunCase{"ThousandBytes", thousand_bytes(), 2, false, thousand_bytes()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // After a run of fewer than 10 bytes the meter stays open; the rebuilt dialog stands in front
 // of it and only its lowest rows show below the dialog, in the meter's blue. (The bar itself
