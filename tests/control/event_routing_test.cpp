@@ -80,7 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolveCase{"a default push button wins", WITH_DEFAULT, 100, 107},
                       ResolveCase{"a focused push button beats the default", WITH_DEFAULT, 105,
                                   105},
-                      ResolveCase{"no push button: 0", NO_PUSH, 100, 0}));
+                      ResolveCase{"no push button: 0", NO_PUSH, 100, 0}),
+    [](const ::testing::TestParamInfo<ResolveCase>& param_info) {
+        std::string name = param_info.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
 
 TEST_F(FrameTest, ResolutionNeedsTheFocusInTheDialogThatGotTheCommand) {
     DIALOG(task, 0, 10, 10, 200, 100, "A", WS_VISIBLE);

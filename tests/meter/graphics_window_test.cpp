@@ -4,6 +4,7 @@
 #include "control/event_loop.h"
 #include "control/frame_fixture.h"
 #include "meter/graphics_window.h"
+#include "platform/gdi/surface.h"
 
 #include <array>
 #include <cstdint>
@@ -216,6 +217,26 @@ TEST_F(GraphicsWindowTest, TextStandsOnABoxOfTheBackgroundColour) {
         for (int y = 20; y < 36; ++y)
             if (GetPixel(dc_of(30), x, y) == RGB(0, 0, 0)) ++dark;
     EXPECT_GT(dark, 0) << "the glyphs are drawn in the foreground colour";
+}
+
+TEST_F(GraphicsWindowTest, TextWiderThanTheWindowIsCutAtTheClientEdge) {
+    OPENW(task, 30, 100, 100, 102, 32, 0);  // client 100 x 30 inside a one-pixel border
+    OPENW(task, 2, 202, 100, 100, 32, 0);   // right beside it
+    OPENW(task, 30, 0, 0, 0, 0, 0);         // #30 to the front again, current
+    gdi::Surface before(gdi::SCREEN_WIDTH, gdi::SCREEN_HEIGHT);
+    host::compose(before);
+    COLOR(task, 0);
+    BCOLOR(task, 9);
+    TEXT(task, 2, 5, "A text much wider than the window it is drawn into");
+    gdi::Surface after(gdi::SCREEN_WIDTH, gdi::SCREEN_HEIGHT);
+    host::compose(after);
+    EXPECT_EQ(gdi::from_pixel(after.at(100 + 1 + 99, 100 + 1 + 5)), RGB(255, 0, 0))
+        << "the text box reaches the client's last column";
+    int changed_outside = 0;
+    for (int y = 95; y < 140; ++y)
+        for (int x = 201; x < 320; ++x)
+            if (before.at(x, y) != after.at(x, y)) ++changed_outside;
+    EXPECT_EQ(changed_outside, 0) << "nothing drawn on the border or beyond";
 }
 
 TEST_F(GraphicsWindowTest, RepaintErasesInTheWindowColourAndMarksTheWindow) {
