@@ -130,8 +130,9 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
     }
     case GWL_STYLE:
         old = LONG(w->style);
-        // Visibility changes only through ShowWindow; the rest of the style is the caller's.
-        w->style = (DWORD(value) & ~WS_VISIBLE) | (w->style & WS_VISIBLE);
+        // Visibility changes only through ShowWindow, and a window stays a child or a
+        // top-level window for its life; the rest of the style is the caller's.
+        w->style = (DWORD(value) & ~(WS_VISIBLE | WS_CHILD)) | (w->style & (WS_VISIBLE | WS_CHILD));
         return old;
     case GWL_EXSTYLE:
         old = LONG(w->ex_style);
