@@ -18,7 +18,12 @@ namespace {
 
 constexpr int W = gdi::SCREEN_WIDTH;
 constexpr int H = gdi::SCREEN_HEIGHT;
-constexpr Uint32 FRAME_MS = 16;
+// Drawing is shown at once, as long as showing it takes at most a quarter of the time: a
+// budget that refills at a quarter of the elapsed time (up to this much) pays for each present.
+// A burst of drawing that uses it up is shown at the next idle, or at the next drawing once
+// the budget has refilled.
+constexpr double PRESENT_SHARE = 0.25;
+constexpr double MAX_BUDGET_MS = 25.0;
 // While the program idles, the screen is still shown this often, so the caret blinks.
 constexpr Uint32 IDLE_PRESENT_MS = 100;
 constexpr int IDLE_WAIT_MS = 20;
@@ -242,10 +247,16 @@ void LiveDevice::wait() {
 
 void LiveDevice::drawn() {
     m_dirty = true;
-    if (SDL_GetTicks() - m_last_present >= FRAME_MS) {
-        SDL_PumpEvents();
-        present();
-    }
+    Uint64 now = SDL_GetPerformanceCounter();
+    double freq = double(SDL_GetPerformanceFrequency());
+    m_budget_ms = std::min(MAX_BUDGET_MS, m_budget_ms + PRESENT_SHARE * 1000.0 * double(now - m_budget_at) / freq);
+    m_budget_at = now;
+    if (m_budget_ms <= 0) return;
+    SDL_PumpEvents();
+    present();
+    Uint64 after = SDL_GetPerformanceCounter();
+    m_budget_ms -= 1000.0 * double(after - now) / freq;
+    m_budget_at = after;
 }
 
 bool live_display_available(std::string* reason) {

@@ -44,6 +44,8 @@ private:
     bool m_exposed = true;              // the window needs its picture again, changed or not
     std::vector<std::uint32_t> m_shown;  // the screen as last presented
     Uint32 m_last_present = 0;
+    double m_budget_ms = 25.0;  // what presents may still cost now (see drawn())
+    Uint64 m_budget_at = 0;
     std::string m_title;
     std::vector<SDL_Event> m_events;
 };

@@ -64,6 +64,15 @@ yellow_after=$("$probe" "$work/after.png" --count FFFF00 "$X" "$Y" $((X + WIDTH)
 [ "$yellow_before" -eq 0 ] && [ "$yellow_after" -gt 0 ] ||
     fail "typed text did not show (yellow pixels before $yellow_before, after $yellow_after)"
 
+# Drawing shows even while the program takes no messages: "!" draws a blue square right of
+# the click and then computes for 3 seconds.
+xdotool type '!'
+sleep 1
+import -window root "$work/busy.png"
+busy=$("$probe" "$work/busy.png" "$(root_x 340)" "$(root_y 200)" | tail -n1)
+[ "$busy" = "0000FF" ] || fail "drawing made before a long computation is not shown (pixel is $busy)"
+sleep 2.5
+
 # SIGTERM is a platform shut-down: the demo's message loop ends and it reports as usual.
 kill -TERM "$demo_pid"
 status=0

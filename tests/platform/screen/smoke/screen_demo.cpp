@@ -1,6 +1,8 @@
 // A small window for exercising the screens: it draws a filled shape, an outline and a line of
-// text, marks every click with a green square and shows what is typed. Escape ends it; so does
-// a platform shut-down. On the way out it prints what was typed and where it was clicked.
+// text, marks every click with a green square and shows what is typed. "!" draws a blue square
+// 40 pixels right of the last click and then computes for 3 seconds without taking messages,
+// as a long conversion does. Escape ends it; so does a platform shut-down. On the way out it
+// prints what was typed and where it was clicked.
 //
 //   screen_demo           in a desktop window
 //   screen_demo SCRIPT    headless, driven by a replay script
@@ -8,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/screen/screen.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -58,6 +61,21 @@ void paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
+// Draws, then keeps the thread away from the platform for a while.
+void busy_drawing(HWND hwnd) {
+    POINT at = g_demo.clicks.empty() ? POINT{150, 60} : g_demo.clicks.back();
+    HDC dc = GetDC(hwnd);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    HGDIOBJ old = SelectObject(dc, blue);
+    PatBlt(dc, at.x + 30, at.y - 10, 20, 20, PATCOPY);
+    SelectObject(dc, old);
+    DeleteObject(blue);
+    ReleaseDC(hwnd, dc);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    volatile unsigned long spin = 0;
+    while (std::chrono::steady_clock::now() < until) spin = spin + 1;
+}
+
 LRESULT demo_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_PAINT: paint(hwnd); return 0;
@@ -70,7 +88,9 @@ LRESULT demo_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_CHAR:
-        if (wp >= 32 && wp < 256) {
+        if (wp == '!') {
+            busy_drawing(hwnd);
+        } else if (wp >= 32 && wp < 256) {
             g_demo.typed.push_back(static_cast<char>(wp));
             InvalidateRect(hwnd, nullptr, TRUE);
         }
