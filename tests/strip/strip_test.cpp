@@ -1,0 +1,307 @@
+// zepra-strip end to end: the real executable on real files, pipes and devices.
+
+#include "control/runtime_error.h"
+#include "conversion/byte_loop.h"
+#include "conversion/channels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string strip_binary() {
+    const char* dir = std::getenv("ZEPRA_BIN_DIR");
+    return std::string(dir ? dir : ZEPRA_BIN_DIR) + "/zepra-strip";
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void put(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+enum class Stdout { capture, closed_pipe };
+
+class Strip : public ::testing::Test {
+protected:
+    Strip() {
+        std::string tmpl = (fs::temp_directory_path() / "zepra-strip-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
+        m_root = tmpl;
+        m_work = m_root / "work";
+        fs::create_directory(m_work);
+    }
+    ~Strip() override {
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+
+    fs::path at(const std::string& name) const { return m_work / name; }
+
+    // Runs zepra-strip in the work folder with standard input from `input_file`.
+    Outcome run(const std::vector<std::string>& args, const std::string& input_file = "/dev/null",
+                Stdout how = Stdout::capture) {
+        fs::path out_file = m_root / "stdout";
+        fs::path err_file = m_root / "stderr";
+        int pipe_fds[2] = {-1, -1};
+        if (how == Stdout::closed_pipe && ::pipe(pipe_fds) != 0) return {};
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(m_work.c_str()) != 0) ::_exit(126);
+            int in = ::open(input_file.c_str(), O_RDONLY);
+            if (in < 0) ::_exit(126);
+            ::dup2(in, 0);
+            if (how == Stdout::closed_pipe) {
+                ::close(pipe_fds[0]);
+                ::dup2(pipe_fds[1], 1);
+            } else {
+                ::dup2(::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            }
+            ::dup2(::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            std::vector<std::string> all{strip_binary()};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (std::string& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        if (how == Stdout::closed_pipe) {
+            ::close(pipe_fds[0]);
+            ::close(pipe_fds[1]);
+        }
+        int wstatus = 0;
+        ::waitpid(pid, &wstatus, 0);
+        Outcome o;
+        o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        o.out = how == Stdout::capture ? slurp(out_file) : std::string();
+        o.err = slurp(err_file);
+        return o;
+    }
+
+    // Everything in the work folder, so that a left-behind temporary file shows.
+    std::vector<std::string> listing() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_work)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path m_root;
+    fs::path m_work;
+};
+
+TEST_F(Strip, ConvertsWithTheProgramsRules) {
+    put(at("in.txt"), "Hello\tWorld\r\n" + std::string(85, 'a') + "\r\nend \xff");
+    Outcome o = run({"in.txt", "out.txt"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(slurp(at("out.txt")), "HelloWorld\n" + std::string(80, 'a') + "\naaaaa\nend ");
+
+    // A margin in base 16: the space after "end" stands past it and becomes the line end.
+    o = run({"--cr", "--margin", "$2", "in.txt", "cr.txt"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(slurp(at("cr.txt")), "HelloWorld\r" + std::string(80, 'a') + "\raaaaa\rend\r");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"cr.txt", "in.txt", "out.txt"}));
+}
+
+TEST_F(Strip, StandardInputAndOutput) {
+    put(at("in.txt"), "one\r\ntwo\x1a");
+    Outcome o = run({"-", "-"}, at("in.txt"));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "one\ntwo");
+}
+
+// Bigger random inputs, checked against the program's byte-by-byte loop with its own
+// 2048-byte channels in this process: the executable's larger buffers change nothing.
+TEST_F(Strip, ByteExactToTheProgramsLoop) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3; ++round) {
+        std::string input(1'500'000 + rng() % 5000, ' ');
+        for (char& ch : input) {
+            unsigned r = rng() % 100;
+            ch = r < 70 ? static_cast<char>('a' + r % 26) : r < 85 ? ' ' : r < 90 ? '\r'
+               : r < 95 ? '\n' : static_cast<char>(rng() % 256);
+        }
+        if (round == 1) input.back() = '\x1a';
+        put(at("in"), input);
+        std::string margin = std::to_string(static_cast<int>(rng() % 90) - 3);
+        bool cr = round == 2;
+
+        zepra::Task task;
+        zepra::conversion::set_startup_defaults(task.conv);
+        task.conv.L_C1 = std::stoi(margin);
+        task.conv.L_CAR = cr ? 13 : 10;
+        zepra::conversion::OPEN(task, "i", 1, at("in").string(), 128);
+        zepra::conversion::OPEN(task, "o", 2, at("want").string(), 128);
+        zepra::conversion::convert_bytes_per_byte(task, UINT64_MAX);
+        zepra::conversion::CLOSEALL(task);
+
+        std::vector<std::string> args{"--margin", margin, "in", "got"};
+        if (cr) args.insert(args.begin(), "--cr");
+        Outcome o = run(args);
+        ASSERT_EQ(o.status, 0) << o.err;
+        ASSERT_TRUE(slurp(at("got")) == slurp(at("want"))) << "round " << round;
+    }
+}
+
+struct FaultCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string stdin_file;  // relative to the work folder, or absolute
+    int status;
+    std::string err;  // the whole standard error
+    Stdout how = Stdout::capture;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+const FaultCase FAULT_CASES[] = {
+    {"MissingInput", {"none.txt", "out.txt"}, "/dev/null", 1,
+     "zepra-strip: none.txt: File NOT Found - Fatal Error!\n"},
+    {"FolderAsInput", {"sub", "out.txt"}, "/dev/null", 1,
+     "zepra-strip: sub: File NOT Found - Fatal Error!\n"},
+    {"HiddenInputIsNotFound", {".hidden", "out.txt"}, "/dev/null", 1,
+     "zepra-strip: .hidden: File NOT Found - Fatal Error!\n"},
+    {"WildcardAsInput", {"*.txt", "out.txt"}, "/dev/null", 232,
+     "zepra-strip: *.txt: ZEPRA Runtime Error -024 (No such file or directory)\n"},
+    {"OutputInMissingFolder", {"in.txt", "no/out.txt"}, "/dev/null", 232,
+     "zepra-strip: no/out.txt: ZEPRA Runtime Error -024 (No such file or directory)\n"},
+    {"FullDisk", {"in.txt", "/dev/full"}, "/dev/null", 228,
+     "zepra-strip: /dev/full: ZEPRA Runtime Error -028 (No space left on device)\n"},
+    {"FailingRead", {"-", "out.txt"}, "sub", 243,
+     "zepra-strip: standard input: ZEPRA Runtime Error -013 (Is a directory)\n"},
+    {"FailingWrite", {"in.txt", "-"}, "/dev/null", 243,
+     "zepra-strip: standard output: ZEPRA Runtime Error -013 (Broken pipe)\n",
+     Stdout::closed_pipe},
+    {"MarginBeyond32Bits", {"--margin", "1E11", "in.txt", "out.txt"}, "/dev/null", 3,
+     "zepra-strip: margin '1E11': ZEPRA Runtime Error  003\n"},
+    {"SameFile", {"in.txt", "in.txt"}, "/dev/null", 1,
+     "zepra-strip: in.txt: is the same file as in.txt; nothing written\n"},
+    {"SameFileByHardLink", {"in.txt", "hard.txt"}, "/dev/null", 1,
+     "zepra-strip: in.txt: is the same file as hard.txt; nothing written\n"},
+    {"SameFileBySymlink", {"link.txt", "in.txt"}, "/dev/null", 1,
+     "zepra-strip: link.txt: is the same file as in.txt; nothing written\n"},
+    {"SameFileAsStandardOutput", {"-", "in.txt"}, "in.txt", 1,
+     "zepra-strip: standard input: is the same file as in.txt; nothing written\n"},
+    {"NoArguments", {}, "/dev/null", 2,
+     "zepra-strip: INPUT and OUTPUT are needed (try 'zepra-strip --help')\n"},
+    {"UnknownOption", {"--wide", "in.txt", "out.txt"}, "/dev/null", 2,
+     "zepra-strip: unknown option '--wide' (try 'zepra-strip --help')\n"},
+    {"BothLineEnds", {"--cr", "--lf", "in.txt", "out.txt"}, "/dev/null", 2,
+     "zepra-strip: --cr and --lf exclude each other (try 'zepra-strip --help')\n"},
+    {"MarginWithoutText", {"in.txt", "out.txt", "--margin"}, "/dev/null", 2,
+     "zepra-strip: option '--margin' needs a TEXT (try 'zepra-strip --help')\n"},
+    {"InPlaceStandardInput", {"--in-place", "-"}, "/dev/null", 2,
+     "zepra-strip: --in-place cannot convert standard input (try 'zepra-strip --help')\n"},
+    {"ThreeFiles", {"in.txt", "out.txt", "x"}, "/dev/null", 2,
+     "zepra-strip: too many arguments (try 'zepra-strip --help')\n"},
+};
+
+class StripFault : public Strip, public ::testing::WithParamInterface<FaultCase> {};
+
+// Each failure has its status and its one line, an existing OUTPUT keeps its bytes, and no
+// temporary file stays behind.
+TEST_P(StripFault, ReportsAndKeepsOutput) {
+    const FaultCase& c = GetParam();
+    const std::string input = std::string(5000, 'x') + "\n";
+    put(at("in.txt"), input);
+    put(at("out.txt"), "old output");
+    put(at(".hidden"), "h");
+    fs::create_directory(at("sub"));
+    fs::create_hard_link(at("in.txt"), at("hard.txt"));
+    fs::create_symlink("in.txt", at("link.txt"));
+    std::vector<std::string> before = listing();
+    std::string stdin_file = c.stdin_file[0] == '/' ? c.stdin_file : at(c.stdin_file).string();
+
+    Outcome o = run(c.args, stdin_file, c.how);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(slurp(at("out.txt")), "old output");
+    EXPECT_EQ(slurp(at("in.txt")), input);
+    EXPECT_EQ(listing(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StripFault, ::testing::ValuesIn(FAULT_CASES),
+                         [](const ::testing::TestParamInfo<FaultCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(Strip, ReplacesOutputKeepingItsPermissionBits) {
+    put(at("in.txt"), "new\r\n");
+    put(at("out.txt"), std::string(10000, 'o'));
+    fs::permissions(at("out.txt"), fs::perms(0640));
+    Outcome o = run({"in.txt", "out.txt"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(slurp(at("out.txt")), "new\n");
+    EXPECT_EQ(fs::status(at("out.txt")).permissions() & fs::perms::mask, fs::perms(0640));
+}
+
+TEST_F(Strip, InPlaceFollowsLinksAndKeepsPermissionBits) {
+    fs::create_directory(at("real"));
+    put(at("real/a.txt"), "a\tb\r\n");
+    put(at("b.txt"), "c\x80\r\nd");
+    fs::permissions(at("real/a.txt"), fs::perms(0604));
+    fs::create_symlink("real/a.txt", at("a-link"));
+    Outcome o = run({"--in-place", "a-link", "b.txt"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(fs::is_symlink(at("a-link")));
+    EXPECT_EQ(slurp(at("real/a.txt")), "ab\n");
+    EXPECT_EQ(slurp(at("b.txt")), "c\nd");
+    EXPECT_EQ(fs::status(at("real/a.txt")).permissions() & fs::perms::mask, fs::perms(0604));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a-link", "b.txt", "real"}));
+}
+
+TEST_F(Strip, InPlaceGoesOnPastAMissingFile) {
+    put(at("b.txt"), "x\r\n");
+    Outcome o = run({"--in-place", "gone.txt", "b.txt"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "zepra-strip: gone.txt: File NOT Found - Fatal Error!\n");
+    EXPECT_EQ(slurp(at("b.txt")), "x\n");
+}
+
+// A FIFO is written directly and stays a FIFO.
+TEST_F(Strip, FifoOutputIsWrittenDirectly) {
+    put(at("in.txt"), "to the fifo\r\n");
+    ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] { got = slurp(at("fifo")); });
+    Outcome o = run({"in.txt", "fifo"});
+    reader.join();
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(got, "to the fifo\n");
+    EXPECT_TRUE(fs::is_fifo(at("fifo")));
+}
+
+TEST_F(Strip, HelpAndVersion) {
+    Outcome h = run({"--help"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.out.rfind("Usage: zepra-strip [--margin TEXT] [--cr | --lf] INPUT OUTPUT\n", 0), 0u);
+    EXPECT_NE(h.out.find("--in-place"), std::string::npos);
+    Outcome v = run({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, "zepra-strip 1.00S (ZEPRA 1.00S conversion rules)\n");
+}
+
+}  // namespace
