@@ -36,75 +36,186 @@ RunClasses classes_of(const ConversionState& c) {
     return r;
 }
 
-// Length of the prefix of p[0..n) whose bytes all have the class. With the standard settings
-// the classes are "signed byte >= 32" and "signed byte >= 33", 16 bytes a compare.
-std::size_t scan(const std::uint8_t* p, std::size_t n, const std::array<bool, 256>& cls,
-                 bool standard, int lowest) {
+// Length of the prefix of p[0..span) whose bytes all have the class; p[0..avail) may be read
+// (avail >= span). With the standard settings the classes are "signed byte >= 32" and
+// "signed byte >= 33", tested 16 bytes a compare, also across the span's end.
+std::size_t scan(const std::uint8_t* p, std::size_t span, std::size_t avail,
+                 const std::array<bool, 256>& cls, bool standard, int lowest) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     if (standard) {
         const __m128i below = _mm_set1_epi8(static_cast<char>(lowest - 1));
-        for (; i + 16 <= n; i += 16) {
+        for (; i < span && avail - i >= 16; i += 16) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            int ok = _mm_movemask_epi8(_mm_cmpgt_epi8(v, below));
-            if (ok != 0xFFFF) return i + static_cast<std::size_t>(__builtin_ctz(~ok & 0xFFFF));
+            unsigned ok = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, below)));
+            if (ok != 0xFFFF) {
+                return std::min(span, i + static_cast<std::size_t>(__builtin_ctz(~ok)));
+            }
         }
+        if (i >= span) return span;
     }
 #else
     (void)standard;
     (void)lowest;
+    (void)avail;
 #endif
-    while (i < n && cls[p[i]]) ++i;
+    while (i < span && cls[p[i]]) ++i;
     return i;
 }
 
-// The bytes of a run go to channel #2 as PRCHR would put them one by one: the buffer is
-// written out at the moment it fills.
-void put_run(Task& task, const std::uint8_t* p, std::size_t n) {
-    SETFH(task, OUTPUT_CHANNEL);
-    ChannelBlock* out = open_block(task.conv, OUTPUT_CHANNEL);
-    if (!out || out->mode != MODE_OUTPUT) {
-        for (std::size_t i = 0; i < n; ++i) PRCHR(task, p[i]);  // raises the error PRCHR gives
-        return;
-    }
-    while (n > 0) {
-        std::size_t take = std::min<std::size_t>(n, out->capacity - out->position);
-        std::memcpy(out->buffer + out->position, p, take);
-        out->position += static_cast<std::uint32_t>(take);
-        out->dirty = true;
-        p += take;
-        n -= take;
-        if (out->position >= out->capacity) write_out(task, OUTPUT_CHANNEL, *out);
-    }
-}
+// Channel #2's buffer, filled as PRCHR fills it: the buffer is written out at the moment its
+// last byte is put in.
+class OutputSink {
+public:
+    OutputSink(Task& task, ChannelBlock& block) : m_task(task), m_block(block) {}
 
-// Filters p[0..n) as n calls of P_DO_CHECK would.
+    void put(std::uint8_t byte) {
+        m_task.conv.print_channel = OUTPUT_CHANNEL;  // what SETFH #2 does before each write
+        m_block.buffer[m_block.position++] = byte;
+        m_block.dirty = true;
+        if (m_block.position >= m_block.capacity) write_out(m_task, OUTPUT_CHANNEL, m_block);
+    }
+
+    void put_run(const std::uint8_t* p, std::size_t n) {
+        m_task.conv.print_channel = OUTPUT_CHANNEL;
+        while (n > 0) {
+            std::size_t take = std::min<std::size_t>(n, m_block.capacity - m_block.position);
+            std::memcpy(m_block.buffer + m_block.position, p, take);
+            m_block.position += static_cast<std::uint32_t>(take);
+            m_block.dirty = true;
+            p += take;
+            n -= take;
+            if (m_block.position >= m_block.capacity) write_out(m_task, OUTPUT_CHANNEL, m_block);
+        }
+    }
+
+#if defined(__SSE2__)
+    // With the standard classes: scans a run and copies it in the same pass, 16 bytes at a
+    // time straight into the buffer. Bytes stored past the run's end lie beyond the position
+    // and are overwritten later. The run stops early where the buffer fills; the caller's
+    // next round goes on after the write-out.
+    std::size_t copy_standard_run(const std::uint8_t* p, std::size_t span_any,
+                                  std::size_t span_all, std::size_t avail) {
+        std::uint8_t* dst = m_block.buffer + m_block.position;
+        std::size_t room = m_block.capacity - m_block.position;
+        std::size_t run = scan_copy(p, 0, span_any, avail, dst, room, 31);
+        if (run == span_any && span_all > span_any) {
+            run = scan_copy(p, run, span_all, avail, dst, room, 32);
+        }
+        if (run > 0) {
+            m_task.conv.print_channel = OUTPUT_CHANNEL;
+            m_block.position += static_cast<std::uint32_t>(run);
+            m_block.dirty = true;
+            if (m_block.position >= m_block.capacity) write_out(m_task, OUTPUT_CHANNEL, m_block);
+        }
+        return run;
+    }
+#endif
+
+private:
+#if defined(__SSE2__)
+    // Bytes from i on that, read as signed, exceed `below`, up to `end`, copied to dst.
+    static std::size_t scan_copy(const std::uint8_t* p, std::size_t i, std::size_t end,
+                                 std::size_t avail, std::uint8_t* dst, std::size_t room,
+                                 char below) {
+        const __m128i limit = _mm_set1_epi8(below);
+        while (i < end && i + 16 <= avail && i + 16 <= room) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+            unsigned ok = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, limit)));
+            if (ok != 0xFFFF) {
+                return std::min(end, i + static_cast<std::size_t>(__builtin_ctz(~ok)));
+            }
+            i += 16;
+        }
+        end = std::min(end, room);
+        while (i < end && static_cast<signed char>(p[i]) > below) {
+            dst[i] = p[i];
+            ++i;
+        }
+        return std::min(i, end);
+    }
+#endif
+
+    Task& m_task;
+    ChannelBlock& m_block;
+};
+
+// Filters p[0..n) as n calls of P_DO_CHECK would: runs that no rule can touch are copied in
+// bulk, every other byte takes the four rules written out as P_DO_CHECK has them.
 void filter_bytes(Task& task, const RunClasses& cls, const std::uint8_t* p, std::size_t n) {
     ConversionState& c = task.conv;
+    ChannelBlock* out = open_block(c, OUTPUT_CHANNEL);
+    if (!out || out->mode != MODE_OUTPUT) {
+        // Whatever error the writes raise, P_DO_CHECK raises it at the same byte.
+        for (std::size_t i = 0; i < n; ++i) {
+            c.L_GRAB = p[i];
+            P_DO_CHECK(task);
+        }
+        return;
+    }
+    OutputSink sink(task, *out);
+    const std::int32_t car = c.L_CAR, margin = c.L_C1, last = c.L_LAST, sp = c.L_SP,
+                       big = c.L_BIG;
+    const std::int64_t soft_limit = std::min<std::int64_t>(margin, last);
+    std::int32_t count = c.L_COUNT;
+    std::int32_t grab = c.L_GRAB;
+    std::int32_t flag = c.L_FLAG;
     std::size_t i = 0;
     while (i < n) {
-        std::int64_t count = c.L_COUNT;
-        std::int64_t soft_limit = std::min<std::int64_t>(c.L_C1, c.L_LAST);
         std::size_t left = n - i;
         std::size_t span_any = static_cast<std::size_t>(
             std::clamp<std::int64_t>(soft_limit - count + 1, 0, static_cast<std::int64_t>(left)));
         std::size_t span_all = static_cast<std::size_t>(
-            std::clamp<std::int64_t>(c.L_LAST - count + 1, 0, static_cast<std::int64_t>(left)));
-        std::size_t run = scan(p + i, span_any, cls.any, cls.standard, 32);
-        if (run == span_any && span_all > span_any) {
-            run += scan(p + i + run, span_all - run, cls.no_space, cls.standard, 33);
+            std::clamp<std::int64_t>(last - std::int64_t{count} + 1, 0,
+                                     static_cast<std::int64_t>(left)));
+        std::size_t run;
+        c.L_COUNT = count;  // kept current for a write error raised in between
+#if defined(__SSE2__)
+        if (cls.standard) {
+            run = sink.copy_standard_run(p + i, span_any, span_all, left);
+        } else
+#endif
+        {
+            run = scan(p + i, span_any, left, cls.any, cls.standard, 32);
+            if (run == span_any && span_all > span_any) {
+                run += scan(p + i + run, span_all - run, left - run, cls.no_space, cls.standard,
+                            33);
+            }
+            if (run > 0) sink.put_run(p + i, run);
         }
         if (run > 0) {
-            put_run(task, p + i, run);
-            c.L_COUNT += static_cast<std::int32_t>(run);
-            c.L_GRAB = p[i + run - 1];
-            c.L_FLAG = 0;
+            count += static_cast<std::int32_t>(run);
+            grab = p[i + run - 1];
+            flag = 0;
             i += run;
             if (i == n) break;
         }
-        c.L_GRAB = p[i++];
-        P_DO_CHECK(task);
+        grab = p[i++];
+        if (grab == car) {
+            sink.put(static_cast<std::uint8_t>(car));
+            count = 0;
+        }
+        if (margin < count && grab == sp) {
+            grab = 255;
+            sink.put(static_cast<std::uint8_t>(car));
+            count = 0;
+        }
+        if (last < count) {
+            sink.put(static_cast<std::uint8_t>(car));
+            count = 0;
+        }
+        if (grab < sp || grab > big) {
+            flag = 1;
+        } else {
+            sink.put(static_cast<std::uint8_t>(grab));
+            count += 1;
+            flag = 0;
+        }
     }
+    c.L_COUNT = count;
+    c.L_GRAB = grab;
+    c.L_FLAG = flag;
 }
 
 }  // namespace

@@ -20,6 +20,13 @@ struct ErrorCase {
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
+// Built with append: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
+std::string numbered(const char* stem, int n) {
+    std::string s(stem);
+    s.append(std::to_string(n));
+    return s;
+}
+
 void print_bytes(Task& t, int n) {
     SETFH(t, 2);
     for (int i = 0; i < n; ++i) PRCHR(t, 'a');
@@ -34,12 +41,12 @@ const ErrorCase ERROR_CASES[] = {
      22},
     {"ThirtyThirdOpen",
      [](Task& t, const ScratchDir& d) {
-         for (int ch = 0; ch <= 32; ++ch) OPEN(t, "o", ch, d.path("f" + std::to_string(ch)), 128);
+         for (int ch = 0; ch <= 32; ++ch) OPEN(t, "o", ch, d.path(numbered("f", ch)), 128);
      },
      -12},
     {"NoMemoryForOwnBuffer",
      [](Task& t, const ScratchDir& d) {
-         for (int ch = 0; ch < 4; ++ch) OPEN(t, "o", ch, d.path("f" + std::to_string(ch)), 128);
+         for (int ch = 0; ch < 4; ++ch) OPEN(t, "o", ch, d.path(numbered("f", ch)), 128);
          platform::kernel::fail_next_global_allocs(1);
          OPEN(t, "o", 4, d.path("f4"), 128);
      },
@@ -165,12 +172,12 @@ TEST_F(Channels, FullBufferIsWrittenWhenItsLastBytePutsIn) {
 
 TEST_F(Channels, FourPooledBuffersThenOwnBlocks) {
     std::size_t base = platform::kernel::live_global_blocks();
-    for (int ch = 0; ch < 6; ++ch) OPEN(*m_task, "o", ch, m_dir.path("f" + std::to_string(ch)), 128);
+    for (int ch = 0; ch < 6; ++ch) OPEN(*m_task, "o", ch, m_dir.path(numbered("f", ch)), 128);
     EXPECT_EQ(platform::kernel::live_global_blocks(), base + 2);
     CLOSEALL(*m_task);
     EXPECT_EQ(platform::kernel::live_global_blocks(), base);
     // The pooled buffers serve again.
-    for (int ch = 10; ch < 14; ++ch) OPEN(*m_task, "o", ch, m_dir.path("g" + std::to_string(ch)), 128);
+    for (int ch = 10; ch < 14; ++ch) OPEN(*m_task, "o", ch, m_dir.path(numbered("g", ch)), 128);
     EXPECT_EQ(platform::kernel::live_global_blocks(), base);
 }
 

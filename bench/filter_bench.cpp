@@ -1,0 +1,117 @@
+// The filter and the channel byte loop, against a plain 2048-byte copy of the same file to
+// the same place. The input is 16 MiB of CR LF text with lines of 40 to 200 characters.
+
+#include "control/runtime_error.h"
+#include "conversion/byte_loop.h"
+#include "conversion/channels.h"
+#include "conversion/filter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t INPUT_SIZE = 16u << 20;
+
+const std::string& text() {
+    static const std::string t = [] {
+        std::mt19937 rng(42);
+        std::string s;
+        s.reserve(INPUT_SIZE + 256);
+        while (s.size() < INPUT_SIZE) {
+            std::size_t line = 40 + rng() % 161;
+            std::size_t start = s.size();
+            while (s.size() - start < line) {
+                std::size_t word = 1 + rng() % 9;
+                for (std::size_t i = 0; i < word; ++i) s += static_cast<char>('a' + rng() % 26);
+                s += ' ';
+            }
+            s.resize(start + line);
+            s += "\r\n";
+        }
+        s.resize(INPUT_SIZE);
+        return s;
+    }();
+    return t;
+}
+
+const std::string& text_file() {
+    static const std::string path = [] {
+        std::string p = "/tmp/zepra-bench-XXXXXX";
+        int fd = ::mkstemp(p.data());
+        const std::string& t = text();
+        if (fd < 0 || ::write(fd, t.data(), t.size()) != static_cast<ssize_t>(t.size())) {
+            std::abort();
+        }
+        ::close(fd);
+        std::atexit([] { ::unlink(text_file().c_str()); });
+        return p;
+    }();
+    return path;
+}
+
+void set_up(zepra::Task& task) {
+    zepra::conversion::set_startup_defaults(task.conv);
+    zepra::conversion::OPEN(task, "o", 2, "/dev/null", 128);
+}
+
+void BM_FilterPerCall(benchmark::State& state) {
+    const std::string& t = text();
+    for (auto _ : state) {
+        zepra::Task task;
+        set_up(task);
+        for (char ch : t) {
+            task.conv.L_GRAB = static_cast<unsigned char>(ch);
+            zepra::conversion::P_DO_CHECK(task);
+        }
+        benchmark::DoNotOptimize(task.conv.L_COUNT);
+        zepra::conversion::CLOSEALL(task);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
+}
+
+template <zepra::conversion::ConvertResult (*LOOP)(zepra::Task&, std::uint64_t)>
+void BM_ChannelLoop(benchmark::State& state) {
+    const std::string& path = text_file();
+    for (auto _ : state) {
+        zepra::Task task;
+        set_up(task);
+        zepra::conversion::OPEN(task, "i", 1, path, 128);
+        benchmark::DoNotOptimize(LOOP(task, UINT64_MAX));
+        zepra::conversion::CLOSEALL(task);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * INPUT_SIZE));
+}
+
+void BM_Copy2048(benchmark::State& state) {
+    const std::string& path = text_file();
+    char buf[2048];
+    for (auto _ : state) {
+        int in = ::open(path.c_str(), O_RDONLY);
+        int out = ::open("/dev/null", O_WRONLY);
+        ssize_t n;
+        while ((n = ::read(in, buf, sizeof buf)) > 0) {
+            if (::write(out, buf, static_cast<std::size_t>(n)) != n) std::abort();
+        }
+        ::close(in);
+        ::close(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * INPUT_SIZE));
+}
+
+BENCHMARK(BM_FilterPerCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelLoop<zepra::conversion::convert_bytes>)
+    ->Name("BM_ChannelLoop2048/bulk")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelLoop<zepra::conversion::convert_bytes_per_byte>)
+    ->Name("BM_ChannelLoop2048/per_byte")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy2048)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,26 @@
+// The program's own channel loop over a whole file: channels #1 and #2 with the program's
+// 2048-byte buffers, the conversion defaults, convert_bytes to the end. For bench/compare.
+
+#include "control/runtime_error.h"
+#include "conversion/byte_loop.h"
+#include "conversion/channels.h"
+
+#include <cstdint>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: zepra_loop2048 INPUT OUTPUT\n");
+        return 2;
+    }
+    zepra::Task task;
+    zepra::conversion::set_startup_defaults(task.conv);
+    try {
+        zepra::conversion::OPEN(task, "i", 1, argv[1], 128);
+        zepra::conversion::OPEN(task, "o", 2, argv[2], 128);
+        zepra::conversion::convert_bytes(task, UINT64_MAX);
+        zepra::terminate(task, 0);
+    } catch (const zepra::ProcessExit& e) {
+        return e.code;
+    }
+}
