@@ -81,6 +81,9 @@ void BM_ChannelLoop(benchmark::State& state) {
     const std::string& path = text_file();
     for (auto _ : state) {
         zepra::Task task;
+        // The argument is the buffer capacity: 2048 is the program's; a whole-file buffer
+        // leaves little but the filter itself to measure.
+        task.conv.channel_capacity = static_cast<std::uint32_t>(state.range(0));
         set_up(task);
         zepra::conversion::OPEN(task, "i", 1, path, 128);
         benchmark::DoNotOptimize(LOOP(task, UINT64_MAX));
@@ -107,10 +110,13 @@ void BM_Copy2048(benchmark::State& state) {
 
 BENCHMARK(BM_FilterPerCall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelLoop<zepra::conversion::convert_bytes>)
-    ->Name("BM_ChannelLoop2048/bulk")
+    ->Name("BM_ChannelLoop/bulk")
+    ->Arg(2048)
+    ->Arg(INPUT_SIZE + 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelLoop<zepra::conversion::convert_bytes_per_byte>)
-    ->Name("BM_ChannelLoop2048/per_byte")
+    ->Name("BM_ChannelLoop/per_byte")
+    ->Arg(2048)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Copy2048)->Unit(benchmark::kMillisecond);
 

@@ -63,6 +63,12 @@ std::size_t scan(const std::uint8_t* p, std::size_t span, std::size_t avail,
     return i;
 }
 
+// The filter's settings and state while a stretch of input is filtered.
+struct FilterVars {
+    std::int32_t car, margin, last, sp, big;
+    std::int32_t count, grab, flag;
+};
+
 // Channel #2's buffer, filled as PRCHR fills it: the buffer is written out at the moment its
 // last byte is put in.
 class OutputSink {
@@ -86,6 +92,55 @@ public:
             p += take;
             n -= take;
             if (m_block.position >= m_block.capacity) write_out(m_task, OUTPUT_CHANNEL, m_block);
+        }
+    }
+
+    // The four rules for one byte, without a branch on which of them fire: up to three line
+    // ends and the byte are stored and the position moves by as many as were put. Only when
+    // four bytes fit, so that the buffer cannot fill part-way through; false otherwise, and
+    // the caller applies the rules one write at a time.
+    bool put_rules(FilterVars& v, std::int32_t byte) {
+        if (m_block.capacity - m_block.position < 4) return false;
+        const bool r1 = byte == v.car;
+        std::int32_t count = r1 ? 0 : v.count;
+        const bool r2 = (v.margin < count) & (byte == v.sp);
+        const std::int32_t grab = r2 ? 255 : byte;
+        count = r2 ? 0 : count;
+        const bool r3 = v.last < count;
+        count = r3 ? 0 : count;
+        const bool copied = !((grab < v.sp) | (grab > v.big));
+        std::uint8_t* d = m_block.buffer + m_block.position;
+        const auto line_end = static_cast<std::uint8_t>(v.car);
+        std::uint32_t n = 0;
+        d[n] = line_end;
+        n += r1;
+        d[n] = line_end;
+        n += r2;
+        d[n] = line_end;
+        n += r3;
+        d[n] = static_cast<std::uint8_t>(grab);
+        n += copied;
+        m_block.position += n;
+        m_block.dirty = m_block.dirty | (n != 0);
+        m_task.conv.print_channel = n != 0 ? OUTPUT_CHANNEL : m_task.conv.print_channel;
+        v.count = copied ? count + 1 : count;
+        v.flag = copied ? 0 : 1;
+        v.grab = grab;
+        if (m_block.position >= m_block.capacity) write_out(m_task, OUTPUT_CHANNEL, m_block);
+        return true;
+    }
+
+    // A run of at most 64 bytes whose source may be read 64 bytes far: one fixed-size copy
+    // when the buffer has room for all 64.
+    void put_short_run(const std::uint8_t* p, std::size_t n, std::size_t readable) {
+        if (n <= 64 && readable >= 64 && m_block.capacity - m_block.position >= 64) {
+            m_task.conv.print_channel = OUTPUT_CHANNEL;
+            std::memcpy(m_block.buffer + m_block.position, p, 64);
+            m_block.position += static_cast<std::uint32_t>(n);
+            m_block.dirty = true;
+            if (m_block.position >= m_block.capacity) write_out(m_task, OUTPUT_CHANNEL, m_block);
+        } else {
+            put_run(p, n);
         }
     }
 
@@ -141,9 +196,36 @@ private:
     ChannelBlock& m_block;
 };
 
+#if defined(__SSE2__)
+// For a 64-byte window: the bytes outside 32..127 (bytes 128 to 255 are negative as signed
+// bytes), and the spaces.
+struct WindowMasks {
+    std::uint64_t other = 0;
+    std::uint64_t space = 0;
+};
+
+WindowMasks masks_of(const std::uint8_t* p) {
+    const __m128i thirty_two = _mm_set1_epi8(32);
+    WindowMasks m;
+    for (int k = 0; k < 4; ++k) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        auto lt = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, thirty_two)));
+        auto eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, thirty_two)));
+        m.other |= std::uint64_t{lt} << (16 * k);
+        m.space |= std::uint64_t{eq} << (16 * k);
+    }
+    return m;
+}
+
+inline std::size_t first_bit(std::uint64_t x) {
+    return x ? static_cast<std::size_t>(__builtin_ctzll(x)) : 64;
+}
+#endif
+
 // Filters p[0..n) as n calls of P_DO_CHECK would: runs that no rule can touch are copied in
 // bulk, every other byte takes the four rules written out as P_DO_CHECK has them.
-void filter_bytes(Task& task, const RunClasses& cls, const std::uint8_t* p, std::size_t n) {
+void filter_bytes(Task& task, const RunClasses& cls, const std::uint8_t* p, std::size_t n,
+                  std::size_t readable) {
     ConversionState& c = task.conv;
     ChannelBlock* out = open_block(c, OUTPUT_CHANNEL);
     if (!out || out->mode != MODE_OUTPUT) {
@@ -162,6 +244,75 @@ void filter_bytes(Task& task, const RunClasses& cls, const std::uint8_t* p, std:
     std::int32_t grab = c.L_GRAB;
     std::int32_t flag = c.L_FLAG;
     std::size_t i = 0;
+
+    // The four rules written out as P_DO_CHECK has them, for the byte at p[at].
+    auto rules = [&](std::size_t at) {
+        grab = p[at];
+        if (grab == car) {
+            sink.put(static_cast<std::uint8_t>(car));
+            count = 0;
+        }
+        if (margin < count && grab == sp) {
+            grab = 255;
+            sink.put(static_cast<std::uint8_t>(car));
+            count = 0;
+        }
+        if (last < count) {
+            sink.put(static_cast<std::uint8_t>(car));
+            count = 0;
+        }
+        if (grab < sp || grab > big) {
+            flag = 1;
+        } else {
+            sink.put(static_cast<std::uint8_t>(grab));
+            count += 1;
+            flag = 0;
+        }
+    };
+
+#if defined(__SSE2__)
+    // With the standard settings, 64-byte windows: the next byte that a rule touches is the
+    // first of a byte outside 32..127, a space past the margin, or the byte that arrives past
+    // the hard limit; everything before it is copied as it stands.
+    if (cls.standard) {
+        while (i < n && readable - i >= 64) {
+            WindowMasks m = masks_of(p + i);
+            const std::size_t limit = std::min<std::size_t>(64, n - i);
+            std::size_t o = 0;
+            while (o < limit) {
+                const std::int64_t soft_from = std::int64_t{margin} - count + 1;
+                const std::int64_t hard_at = std::int64_t{last} - count + 1;
+                std::uint64_t spaces = m.space >> o;
+                if (soft_from >= 64) spaces = 0;
+                else if (soft_from > 0) spaces &= ~std::uint64_t{0} << soft_from;
+                std::size_t e = std::min(limit - o, first_bit((m.other >> o) | spaces));
+                if (hard_at < static_cast<std::int64_t>(e)) {
+                    e = hard_at < 0 ? 0 : static_cast<std::size_t>(hard_at);
+                }
+                if (e > 0) {
+                    c.L_COUNT = count;  // kept current for a write error raised in between
+                    sink.put_short_run(p + i + o, e, readable - i - o);
+                    count += static_cast<std::int32_t>(e);
+                    grab = p[i + o + e - 1];
+                    flag = 0;
+                    o += e;
+                    if (o >= limit) break;
+                }
+                FilterVars v{car, margin, last, sp, big, count, grab, flag};
+                if (sink.put_rules(v, p[i + o])) {
+                    count = v.count;
+                    grab = v.grab;
+                    flag = v.flag;
+                } else {
+                    rules(i + o);
+                }
+                ++o;
+            }
+            i += limit;
+        }
+    }
+#endif
+
     while (i < n) {
         std::size_t left = n - i;
         std::size_t span_any = static_cast<std::size_t>(
@@ -191,27 +342,7 @@ void filter_bytes(Task& task, const RunClasses& cls, const std::uint8_t* p, std:
             i += run;
             if (i == n) break;
         }
-        grab = p[i++];
-        if (grab == car) {
-            sink.put(static_cast<std::uint8_t>(car));
-            count = 0;
-        }
-        if (margin < count && grab == sp) {
-            grab = 255;
-            sink.put(static_cast<std::uint8_t>(car));
-            count = 0;
-        }
-        if (last < count) {
-            sink.put(static_cast<std::uint8_t>(car));
-            count = 0;
-        }
-        if (grab < sp || grab > big) {
-            flag = 1;
-        } else {
-            sink.put(static_cast<std::uint8_t>(grab));
-            count += 1;
-            flag = 0;
-        }
+        rules(i++);
     }
     c.L_COUNT = count;
     c.L_GRAB = grab;
@@ -245,8 +376,9 @@ ConvertResult convert_bytes(Task& task, std::uint64_t max_bytes) {
             std::uint64_t n = std::min<std::uint64_t>(in->valid - in->position - 1,
                                                       max_bytes - r.bytes);
             const std::uint8_t* p = in->buffer + in->position;
+            std::size_t readable = in->capacity - in->position;
             in->position += static_cast<std::uint32_t>(n);
-            filter_bytes(task, cls, p, static_cast<std::size_t>(n));
+            filter_bytes(task, cls, p, static_cast<std::size_t>(n), readable);
             r.bytes += n;
             continue;
         }
