@@ -15,11 +15,13 @@ namespace platform::gdi {
 
 namespace {
 
-// The face is set at this many pixels per em: DejaVu Sans Bold then stands 12 pixels above
-// the baseline and 3 below, which fits the 16-pixel line with the baseline at 13.
-constexpr int PIXELS_PER_EM = 13;
+// The face is set at this many pixels per em, which makes DejaVu Sans Bold about as wide as the
+// period's system font: the main dialog's labels ("Input Path/Filename :" in 140 pixels) and
+// the meter's heading ("Stripping > " before x 103) fit as they were laid out. Its glyphs
+// stand at most 11 pixels above the baseline, which sits at 12 in the 16-pixel line.
+constexpr int PIXELS_PER_EM = 11;
 constexpr int LINE = 16;
-constexpr int ASCENT = 13;
+constexpr int ASCENT = 12;
 
 struct FontCache {
     SystemFont font;
