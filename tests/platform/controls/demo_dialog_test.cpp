@@ -5,44 +5,10 @@
 
 #include "fixture.h"
 
-#include <png.h>
-
-#include <cstdio>
-#include <memory>
-
 namespace ctltest {
 namespace {
 
 constexpr COLORREF FILL = RGB(250, 1, 200);
-
-bool write_png(const gdi::Surface& s, const char* path) {
-    std::FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(s.width), png_uint_32(s.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(std::size_t(s.width) * 3);
-    for (int y = 0; y < s.height; ++y) {
-        for (int x = 0; x < s.width; ++x) {
-            const std::uint32_t p = s.at(x, y);
-            row[std::size_t(x) * 3 + 0] = png_byte((p >> 16) & 0xFF);
-            row[std::size_t(x) * 3 + 1] = png_byte((p >> 8) & 0xFF);
-            row[std::size_t(x) * 3 + 2] = png_byte(p & 0xFF);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
-}
 
 TEST_F(ControlsTest, DemoDialog) {
     // The dialog as the program builds it: 515 x 240 at (70, 5), WS_VISIBLE alone.

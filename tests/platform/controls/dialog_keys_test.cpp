@@ -146,6 +146,32 @@ TEST_F(MainLike, CloseIsCancel) {
     EXPECT_EQ(actions(), expected);
 }
 
+// Alt+F4 with the focus in a field asks the dialog to close; the dialog turns that into a
+// cancel command and stays.
+TEST_F(MainLike, AltF4IsCancelToo) {
+    SetFocus(c[OUT]);
+    pump();
+    s_commands.clear();
+    with(VK_MENU, VK_F1 + 3);
+    pump();
+    EXPECT_TRUE(IsWindow(m_dialog));
+    const std::vector<Command> expected = {{2, 0, 0}};
+    EXPECT_EQ(actions(), expected);
+}
+
+// The dialog keeps the control that had the focus: activated again, it hands the focus back.
+TEST_F(MainLike, ReactivationRestoresTheFocusedControl) {
+    SetFocus(c[MARGIN]);
+    pump();
+    HWND other = CreateWindow("ControlsTestDialog", "Other", WS_VISIBLE, 0, 300, 100, 100, 0, 0, 0, nullptr);
+    pump();
+    ASSERT_EQ(GetActiveWindow(), other);
+    click(m_dialog, 200, 5);
+    pump();
+    EXPECT_EQ(GetActiveWindow(), m_dialog);
+    EXPECT_EQ(GetFocus(), c[MARGIN]);
+}
+
 TEST_F(MainLike, MessagesForOtherWindowsAreNotTaken) {
     HWND other = CreateWindow("ControlsTestDialog", "Other", WS_VISIBLE, 0, 300, 100, 100, 0, 0, 0, nullptr);
     SetFocus(c[IN]);

@@ -70,5 +70,7 @@ public:
 };
 
 std::uint32_t pixel_of(COLORREF c);
+// Writes a surface as an RGB PNG, for the eye.
+bool write_png(const gdi::Surface& s, const char* path);
 
 }  // namespace ctltest

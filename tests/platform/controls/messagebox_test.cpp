@@ -135,6 +135,7 @@ TEST_F(MessageBoxTest, ShowsCaptionTextChoicesAndIconAndDisablesItsOwner) {
         ClientToScreen(box->handle, &p);
         gdi::Surface s = screen();
         EXPECT_EQ(s.at(p.x, p.y) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_TRUE(write_png(s, "message-box.png"));
         // Centred on the screen.
         const int cx = (box->rect.left + box->rect.right) / 2;
         EXPECT_NEAR(cx, gdi::SCREEN_WIDTH / 2, 1);
