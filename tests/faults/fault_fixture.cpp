@@ -1,0 +1,74 @@
+#include "fault_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace zepra::faults {
+
+ScratchDir::ScratchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zepra-faults-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    m_root = tmpl;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_root, ec);
+}
+
+std::string ScratchDir::write(const std::string& name, const std::string& bytes) const {
+    std::string full = path(name);
+    std::ofstream f(full, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return full;
+}
+
+std::vector<std::string> ScratchDir::names() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(m_root))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string sample_text(std::size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s;
+    s.reserve(size + 256);
+    while (s.size() < size) {
+        int len = 40 + static_cast<int>(rng() % 161);
+        for (int i = 0; i < len; ++i) {
+            unsigned r = rng() % 100;
+            if (r < 15) s.push_back(' ');
+            else if (r == 15) s.push_back('\t');
+            else if (r == 16) s.push_back(static_cast<char>(0xE9));
+            else s.push_back(static_cast<char>('a' + rng() % 26));
+        }
+        s += "\r\n";
+    }
+    s.resize(size);
+    return s;
+}
+
+std::string first_difference(const std::string& got, const std::string& want) {
+    std::size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+    std::ostringstream o;
+    o << "got " << got.size() << " bytes, want " << want.size() << "; first difference at byte "
+      << i;
+    return o.str();
+}
+
+}  // namespace zepra::faults
