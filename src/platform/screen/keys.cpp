@@ -106,7 +106,7 @@ bool parse_key(const std::string& name, KeyStroke* key, std::string* reason) {
         bool digits = rest.size() <= 3;
         for (std::size_t i = 1; i < rest.size(); ++i) {
             if (!std::isdigit(static_cast<unsigned char>(rest[i]))) digits = false;
-            else n = n * 10 + (rest[i] - '0');
+            else if (digits) n = n * 10 + (rest[i] - '0');  // a long run of digits is no key, not an overflow
         }
         if (digits && n >= 1 && n <= 16) {
             k.vk = VK_F1 + n - 1;
