@@ -196,6 +196,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     const int client_h = button_y + BUTTON_HEIGHT + MARGIN * 3 / 4;
 
     // The windows it stands for are disabled before it exists, so that it is not itself.
+    // A capture held elsewhere would keep the box's buttons from the mouse.
+    if (GetCapture() != 0) ReleaseCapture();
     DisabledWindows disabled;
     const HWND owner_top = top_level_of(owner);
     const HWND focus_before = GetFocus();

@@ -172,6 +172,30 @@ TEST_F(MainLike, ReactivationRestoresTheFocusedControl) {
     EXPECT_EQ(GetFocus(), c[MARGIN]);
 }
 
+// A mark at the very end of a text, a lone mark and empty texts mark nothing, and nothing is
+// read past their ends (the sanitizers watch).
+TEST_F(ControlsTest, MnemonicsAtTheEndOfATextMarkNothing) {
+    HWND go = add("button", "Go&", BS_PUSHBUTTON | WS_TABSTOP, 1, 10, 10, 64, 30);
+    add("button", "&", BS_PUSHBUTTON, 2, 90, 10, 64, 30);
+    add("button", "", BS_PUSHBUTTON, 3, 170, 10, 64, 30);
+    add("static", "Label&", SS_LEFT, 4, 10, 50, 100, 20);
+    add("static", "", SS_LEFT, 5, 10, 80, 100, 20);
+    HWND edit = add("edit", "", WS_BORDER | WS_TABSTOP, 6, 10, 110, 100, 30);
+    SetFocus(go);
+    pump();
+    s_commands.clear();
+    type("o");
+    with(VK_MENU, 'L', 'l');
+    with(VK_MENU, 'G', 'g');
+    pump();
+    EXPECT_TRUE(s_commands.empty());
+    EXPECT_EQ(GetFocus(), go);
+    SetFocus(edit);
+    keys("{Back}{Del}{Left}{Home}{End}");
+    pump();
+    EXPECT_EQ(text_of(edit), "");
+}
+
 TEST_F(MainLike, MessagesForOtherWindowsAreNotTaken) {
     HWND other = CreateWindow("ControlsTestDialog", "Other", WS_VISIBLE, 0, 300, 100, 100, 0, 0, 0, nullptr);
     SetFocus(c[IN]);

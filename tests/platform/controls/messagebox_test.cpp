@@ -174,6 +174,18 @@ TEST_F(MessageBoxTest, LongTextWrapsWithinTheScreen) {
     EXPECT_EQ(MessageBox(0, words.c_str(), "Caption", MB_OK), IDOK);
 }
 
+TEST_F(MessageBoxTest, NoTextAndNoCaption) {
+    then([&] {
+        const auto tree = host::window_tree();
+        const host::WindowInfo* box = find_box(tree);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text, "Error");
+        EXPECT_EQ(box->children[0].text, "");
+        keys("{Space}");
+    });
+    EXPECT_EQ(MessageBox(0, nullptr, nullptr, MB_OK), IDOK);
+}
+
 TEST_F(MessageBoxTest, EndOfSessionClosesTheBox) {
     // No step: the session ends while the box waits.
     EXPECT_EQ(MessageBox(m_dialog, "Stop ?", nullptr, YESNO), 0);
