@@ -214,3 +214,62 @@ TEST_F(WmTest, WindowTreeListsTopmostFirstWithChildrenInCreationOrder) {
 
 }  // namespace
 }  // namespace zepra_test
+
+namespace zepra_test {
+namespace {
+
+// A procedure may destroy its own window inside any message the platform sends while making
+// and showing it; the platform must not touch the window afterwards.
+class DestroyedWhileMade : public WmTest, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(DestroyedWhileMade, LeavesNoWindowActiveFocusedOrQueued) {
+    const HWND other = top(300, 10, 100, 100);
+    const UINT when = GetParam();
+    recorder().hook = [when, other](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == when && h != other) DestroyWindow(h);
+        return false;
+    };
+    const HWND h = CreateWindow("rec", "", WS_VISIBLE | WS_POPUP | WS_BORDER, 10, 10, 100, 100, 0, 0, 0, nullptr);
+    recorder().hook = nullptr;
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(host::window_tree().size(), 1u);
+    EXPECT_TRUE(GetActiveWindow() == 0 || GetActiveWindow() == other);
+    EXPECT_TRUE(GetFocus() == 0 || GetFocus() == other);
+    for (const MSG& m : drain(0, 0, 0, true)) EXPECT_EQ(m.hwnd, other);
+}
+
+TEST_P(DestroyedWhileMade, ChildThatDestroysItsParentLeavesNothingBehind) {
+    const HWND parent = top(10, 10, 200, 150);
+    const HWND sibling = child(parent, 1, 0, 0, 20, 20);
+    SetFocus(sibling);
+    drain(0, 0, 0, true);
+    const UINT when = GetParam();
+    recorder().hook = [when, parent, sibling](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == when && h != parent && h != sibling) DestroyWindow(parent);
+        return false;
+    };
+    const HWND h = CreateWindow("rec", "", WS_VISIBLE | WS_CHILD | WS_BORDER, 30, 30, 50, 50, parent, HMENU(2), 0,
+                                nullptr);
+    recorder().hook = nullptr;
+    if (when == WM_NCACTIVATE || when == WM_ACTIVATE || when == WM_SETFOCUS) {
+        EXPECT_NE(h, 0);  // children are not activated: nothing was destroyed
+        EXPECT_TRUE(IsWindow(parent));
+        return;
+    }
+    EXPECT_EQ(h, 0);
+    EXPECT_FALSE(IsWindow(parent));
+    EXPECT_FALSE(IsWindow(sibling));
+    EXPECT_EQ(GetFocus(), 0);
+    EXPECT_EQ(GetActiveWindow(), 0);
+    EXPECT_TRUE(host::window_tree().empty());
+    EXPECT_TRUE(drain(0, 0, 0, true).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, DestroyedWhileMade,
+                         ::testing::Values(UINT(WM_CREATE), UINT(WM_SIZE), UINT(WM_MOVE), UINT(WM_SHOWWINDOW),
+                                           UINT(WM_NCACTIVATE), UINT(WM_ACTIVATE), UINT(WM_SETFOCUS),
+                                           UINT(WM_NCPAINT), UINT(WM_ERASEBKGND)),
+                         [](const auto& row) { return std::string("message_") + std::to_string(row.param); });
+
+}  // namespace
+}  // namespace zepra_test
