@@ -28,17 +28,18 @@ constexpr int RADIO_SIZE = 12;
 constexpr int RADIO_GAP = 4;   // between the circle and its label
 constexpr int GROUP_INDENT = 8;
 
-// The radio circle, its white inside and its dot, as drawn at 12 x 12.
+// The radio circle at 12 x 12: '#' its outline, 'o' its inside, 'x' the inside that the dot
+// covers when the button is checked.
 constexpr const char* RADIO_ART[RADIO_SIZE] = {
     "....####....",
     "..##oooo##..",
     ".#oooooooo#.",
-    ".#oooooooo#.",
-    "#oooo..oooo#",
-    "#ooo....ooo#",
-    "#ooo....ooo#",
-    "#oooo..oooo#",
-    ".#oooooooo#.",
+    ".#ooxxxxoo#.",
+    "#ooxxxxxxoo#",
+    "#ooxxxxxxoo#",
+    "#ooxxxxxxoo#",
+    "#ooxxxxxxoo#",
+    ".#ooxxxxoo#.",
     ".#oooooooo#.",
     "..##oooo##..",
     "....####....",
@@ -161,8 +162,7 @@ void paint_radio(HWND hwnd, HDC dc, const ButtonState& s, HBRUSH brush, const RE
             const char c = RADIO_ART[y][x];
             if (c == '#') SetPixel(dc, cx + x, cy + y, LOOK_BLACK);
             else if (c == 'o') SetPixel(dc, cx + x, cy + y, inside);
-            else if (c == '.' && y >= 4 && y < 8 && x >= 4 && x < 8)
-                SetPixel(dc, cx + x, cy + y, s.check ? LOOK_BLACK : inside);
+            else if (c == 'x') SetPixel(dc, cx + x, cy + y, s.check ? LOOK_BLACK : inside);
         }
     const Label label = parse_label(s.text);
     const int tx = left_text ? 0 : RADIO_SIZE + RADIO_GAP;
