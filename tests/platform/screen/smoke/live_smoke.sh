@@ -46,9 +46,21 @@ echo "window $wid at $X,$Y size ${WIDTH}x${HEIGHT} (scale $scale)"
 # Screen point (sx, sy) of the 640 x 480 screen, in X11 root coordinates (pixel centre).
 root_x() { echo $((X + $1 * scale + scale / 2)); }
 root_y() { echo $((Y + $1 * scale + scale / 2)); }
+# Takes screenshots into FILE until the pixel at screen point (sx, sy) is COLOUR or SECONDS
+# have passed; prints the last colour seen. The machine may be busy: poll, don't guess.
+wait_for_pixel() {
+    local file=$1 sx=$2 sy=$3 colour=$4 seconds=$5 seen= end=$((SECONDS + $5))
+    while :; do
+        import -window root "$file"
+        seen=$("$probe" "$file" "$(root_x "$sx")" "$(root_y "$sy")" | tail -n1)
+        [ "$seen" = "$colour" ] || [ $SECONDS -ge $end ] && break
+        sleep 0.2
+    done
+    echo "$seen"
+}
 
-sleep 0.5
-import -window root "$work/before.png"
+# The demo's red shape stands at client (20..140, 20..70); wait until it has been drawn.
+wait_for_pixel "$work/before.png" 300 200 FFFFFF 10 >/dev/null
 red=$("$probe" "$work/before.png" --count FF0000 "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT)))
 [ "$red" -gt $((2000 * scale * scale)) ] || fail "the demo's red shape is not on screen ($red red pixels)"
 yellow_before=$("$probe" "$work/before.png" --count FFFF00 "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT)))
@@ -56,22 +68,25 @@ yellow_before=$("$probe" "$work/before.png" --count FFFF00 "$X" "$Y" $((X + WIDT
 # Click well inside the demo's client area (its window spans 100..420 x 80..260 on the screen).
 xdotool mousemove "$(root_x 300)" "$(root_y 200)" click 1
 xdotool type --delay 30 'hello'
-sleep 0.7
-import -window root "$work/after.png"
-mark=$("$probe" "$work/after.png" "$(root_x 300)" "$(root_y 200)" | tail -n1)
+mark=$(wait_for_pixel "$work/after.png" 300 200 00FF00 10)
 [ "$mark" = "00FF00" ] || fail "no green mark under the click (pixel is $mark)"
-yellow_after=$("$probe" "$work/after.png" --count FFFF00 "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT)))
+yellow_after=0
+for _ in $(seq 50); do   # the typed characters may still be on their way
+    yellow_after=$("$probe" "$work/after.png" --count FFFF00 "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT)))
+    [ "$yellow_after" -gt 0 ] && break
+    sleep 0.2
+    import -window root "$work/after.png"
+done
 [ "$yellow_before" -eq 0 ] && [ "$yellow_after" -gt 0 ] ||
     fail "typed text did not show (yellow pixels before $yellow_before, after $yellow_after)"
 
 # Drawing shows even while the program takes no messages: "!" draws a blue square right of
-# the click and then computes for 3 seconds.
+# the click and then computes for 5 seconds, taking no messages (the demo prints when).
 xdotool type '!'
-sleep 1
-import -window root "$work/busy.png"
-busy=$("$probe" "$work/busy.png" "$(root_x 340)" "$(root_y 200)" | tail -n1)
+busy=$(wait_for_pixel "$work/busy.png" 340 200 0000FF 10)
 [ "$busy" = "0000FF" ] || fail "drawing made before a long computation is not shown (pixel is $busy)"
-sleep 2.5
+grep -q '^busy done' "$work/demo.out" && fail "the blue square showed only after the computation"
+for _ in $(seq 150); do grep -q '^busy done' "$work/demo.out" && break; sleep 0.1; done
 
 # SIGTERM is a platform shut-down: the demo's message loop ends and it reports as usual.
 kill -TERM "$demo_pid"

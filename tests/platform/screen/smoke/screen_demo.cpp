@@ -1,6 +1,6 @@
 // A small window for exercising the screens: it draws a filled shape, an outline and a line of
 // text, marks every click with a green square and shows what is typed. "!" draws a blue square
-// 40 pixels right of the last click and then computes for 3 seconds without taking messages,
+// 40 pixels right of the last click and then computes for 5 seconds without taking messages,
 // as a long conversion does. Escape ends it; so does a platform shut-down. On the way out it
 // prints what was typed and where it was clicked.
 //
@@ -71,9 +71,11 @@ void busy_drawing(HWND hwnd) {
     SelectObject(dc, old);
     DeleteObject(blue);
     ReleaseDC(hwnd, dc);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     volatile unsigned long spin = 0;
     while (std::chrono::steady_clock::now() < until) spin = spin + 1;
+    std::printf("busy done\n");
+    std::fflush(stdout);
 }
 
 LRESULT demo_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
