@@ -1,0 +1,181 @@
+// The program under failing file services, shut down in the middle of a run, and given one
+// file as input and output. Each session is the whole program on the headless screen, driven
+// by a replay script, in a child process of its own (the fault is injected there, before the
+// program starts). The files must hold exactly what the rules say was written.
+
+#include "control/program.h"
+#include "control/task.h"
+#include "fault_fixture.h"
+#include "monkey/conversion_model.h"
+#include "platform/screen/screen.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace zepra::faults {
+namespace {
+
+using platform::dos::testing::Fault;
+using platform::dos::testing::Operation;
+
+constexpr std::size_t BLOCK = 2048;
+
+// Runs the program with `script` in the scratch folder; `arm` runs in the child first.
+int run_session(const ScratchDir& dir, const std::string& script,
+                const std::function<void()>& arm = [] {}) {
+    dir.write("session.replay", script);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.root().c_str()) != 0) _exit(90);
+        arm();
+        int code = platform::screen::run_replay("session.replay", [] {
+            Task task;
+            return run_program(task);
+        });
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -2;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool tree_has_text(const nlohmann::json& node, const std::string& text) {
+    if (node.contains("text") && node["text"].get<std::string>().find(text) != std::string::npos) return true;
+    for (const char* key : {"windows", "children"})
+        if (node.contains(key))
+            for (const auto& child : node[key])
+                if (tree_has_text(child, text)) return true;
+    return false;
+}
+
+nlohmann::json dump_of(const ScratchDir& dir, const std::string& name) {
+    std::string text = read_file(dir.path(name));
+    if (text.empty()) return nlohmann::json::object();
+    return nlohmann::json::parse(text);
+}
+
+// START on in.txt into out.txt with the default settings (LF, margin 60).
+const char* const START_RUN =
+    "type in.txt\n"
+    "key Tab\n"
+    "type out.txt\n"
+    "key Enter\n";
+
+// 20,000 bytes of text: ten input buffers, some nine output buffers, 100 % after byte 19,910.
+const std::string& input() {
+    static const std::string text = sample_text(20000, 5);
+    return text;
+}
+
+std::string model_of(std::size_t input_bytes) { return model::convert(input().substr(0, input_bytes)); }
+
+struct IoFault {
+    const char* name;
+    Operation op;
+    Fault fault;
+    int skip;
+    std::size_t short_to;
+    int exit_code;
+    const char* box;
+    // What the output must hold: the conversion of this many input bytes, cut to this many
+    // output bytes (npos: all of it).
+    std::size_t converted;
+    std::size_t kept;
+};
+
+class ProgramIoFault : public FaultTest, public ::testing::WithParamInterface<IoFault> {};
+
+TEST_P(ProgramIoFault, ShowsTheErrorAndKeepsWhatWasWritten) {
+    const IoFault& f = GetParam();
+    m_dir.write("in.txt", input());
+    m_dir.write("out.txt", std::string(50000, 'o'));  // longer than anything the run writes
+    const int code = run_session(m_dir, std::string(START_RUN) + "dump box.json\nkey Enter\n",
+                                 [&] { platform::dos::testing::inject(f.op, f.fault, f.skip, 1, f.short_to); });
+    EXPECT_EQ(code, f.exit_code);
+    EXPECT_TRUE(tree_has_text(dump_of(m_dir, "box.json"), f.box)) << read_file(m_dir.path("box.json"));
+    std::string want = model_of(f.converted);
+    if (f.kept != std::string::npos) want.resize(f.kept);
+    const std::string got = read_file(m_dir.path("out.txt"));
+    EXPECT_TRUE(got == want) << first_difference(got, want);
+    EXPECT_TRUE(read_file(m_dir.path("in.txt")) == input());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProgramIoFault,
+    ::testing::Values(
+        // The third refill fails: the first two buffers were converted, and the termination
+        // sequence writes out what the output buffer held.
+        IoFault{"ReadFails", Operation::read, Fault::fail, 2, 0, 243, "ZEPRA Runtime Error -013",
+                2 * BLOCK, std::string::npos},
+        // The third write-out fails: two blocks stand in the file; the failed buffer is not
+        // written again at the end.
+        IoFault{"WriteFails", Operation::write, Fault::fail, 2, 0, 243, "ZEPRA Runtime Error -013",
+                input().size(), 2 * BLOCK},
+        // The disk fills at the third block: the file holds the two blocks before it and
+        // whatever part of the third the disk took.
+        IoFault{"DiskFillsAtABlock", Operation::write, Fault::short_count, 2, 0, 228,
+                "ZEPRA Runtime Error -028", input().size(), 2 * BLOCK},
+        IoFault{"DiskFillsInsideABlock", Operation::write, Fault::short_count, 4, 700, 228,
+                "ZEPRA Runtime Error -028", input().size(), 4 * BLOCK + 700}),
+    [](const ::testing::TestParamInfo<IoFault>& p) { return std::string(p.param.name); });
+
+// The script ends while the meter waits for its key at 100 %: the platform shuts the program
+// down, and the termination sequence writes out the output's last buffer, so the file holds
+// every byte converted before the wait.
+TEST_F(FaultTest, ShutdownDuringTheKeyWaitKeepsEverythingConverted) {
+    m_dir.write("in.txt", input());
+    const int code = run_session(m_dir, std::string(START_RUN) + "dump wait.json\n");
+    EXPECT_EQ(code, 125);
+    EXPECT_TRUE(tree_has_text(dump_of(m_dir, "wait.json"), "in.txt"));
+    model::Conversion m;
+    const model::Run full = m.run(input());
+    ASSERT_EQ(full.key_wait_at, 19910);
+    const std::string want = model_of(static_cast<std::size_t>(full.key_wait_at));
+    ASSERT_GT(want.size() % BLOCK, 0u) << "the last buffer must be a partial one";
+    const std::string got = read_file(m_dir.path("out.txt"));
+    EXPECT_TRUE(got == want) << first_difference(got, want);
+}
+
+// Input and output one file, by name, through a hard link and through a symbolic link: the
+// run is refused with the alert, nothing is written, and the program goes on to STOP.
+class SameFile : public FaultTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SameFile, KeepsTheInputIntact) {
+    m_dir.write("in.txt", input());
+    ASSERT_EQ(::link(m_dir.path("in.txt").c_str(), m_dir.path("hard.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("in.txt", m_dir.path("soft.txt").c_str()), 0);
+    const std::string script = std::string("type in.txt\nkey Tab\ntype ") + GetParam() +
+                               "\nkey Enter\ndump alert.json\nkey Enter\nclick 528 216\n";
+    const int code = run_session(m_dir, script);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(tree_has_text(dump_of(m_dir, "alert.json"), "Input and output are the same file!"))
+        << read_file(m_dir.path("alert.json"));
+    EXPECT_TRUE(read_file(m_dir.path("in.txt")) == input());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SameFile, ::testing::Values("in.txt", "hard.txt", "soft.txt", "./in.txt"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             std::string n = p.param;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+}  // namespace
+}  // namespace zepra::faults
