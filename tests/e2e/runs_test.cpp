@@ -190,5 +190,35 @@ TEST(SameFile, RefusedWithTheInputIntactAndTheProgramGoesOn) {
     }
 }
 
+TEST(Keyboard, TabSpaceAndArrowsChooseTheLineEndAndAnEmptiedFieldKeepsItsPath) {
+    ReplaySession s;
+    s.write("kb.in", "a\r\nb\r\n");
+    const RunResult r = s.run_script("keyboard.replay");
+    ASSERT_EQ(r.exit_code, 0) << r.error_output;
+    const auto focus_id = [&](const json& d) {
+        for (const auto& c : find_window(d, "ZEPRA 1.00S")->at("children"))
+            if (c.at("handle") == d.at("focus")) return c.at("id").get<int>();
+        return -1;
+    };
+    const auto check = [&](const json& d, int id) {
+        return find_child(*find_window(d, "ZEPRA 1.00S"), id)->at("check").get<int>();
+    };
+    const json tab = s.dump("tab.json");
+    EXPECT_EQ(focus_id(tab), 112) << "input, output, margin, then CR";
+    const json radio = s.dump("radio.json");
+    EXPECT_EQ(focus_id(radio), 113);
+    EXPECT_EQ(check(radio, 112), 0);
+    EXPECT_EQ(check(radio, 113), 1);
+    // LF was the last choice: the CR bytes are dropped, each LF ends a line.
+    EXPECT_EQ(s.read("kb.out"), "a\nb\n");
+    const json first = s.dump("first.json");
+    EXPECT_EQ(find_child(*find_window(first, "ZEPRA 1.00S"), 100)->at("text"), "kb.in");
+    // The emptied input field left the path of the last START in force.
+    const json second = s.dump("second.json");
+    EXPECT_EQ(find_child(*find_window(second, "ZEPRA 1.00S"), 100)->at("text"), "kb.in");
+    EXPECT_EQ(s.read("kb2.out"), "a\nb\n");
+    EXPECT_EQ(focus_id(s.dump("back.json")), 112) << "Shift+Tab from the input field wraps to CR";
+}
+
 }  // namespace
 }  // namespace e2e
