@@ -198,11 +198,6 @@ TEST_F(WmTest, ScreenShowsTheDesktopAndWindowsInZOrderWithTheirCaptions) {
     EXPECT_TRUE(IsWindow(b));
 }
 
-}  // namespace
-}  // namespace zepra_test
-
-namespace zepra_test {
-namespace {
 
 TEST_F(WmTest, RectangleCallsFillFrameAndDotTheRectangle) {
     const HWND a = top(0, 0, 40, 40, WS_VISIBLE | WS_POPUP);
@@ -237,11 +232,6 @@ TEST_F(WmTest, RectangleCallsFillFrameAndDotTheRectangle) {
     for (int y = 20; y < 24; ++y) EXPECT_EQ(screen_px(25, y), WHITE_PX) << y;
 }
 
-}  // namespace
-}  // namespace zepra_test
-
-namespace zepra_test {
-namespace {
 
 TEST_F(WmTest, ParentPaintRepaintsChildrenMadeAfterItWasInvalidated) {
     const HWND a = top(10, 10, 200, 150);

@@ -4,7 +4,6 @@
 
 #include "wm_fixture.h"
 
-#include <map>
 
 namespace zepra_test {
 namespace {
@@ -386,11 +385,6 @@ TEST_F(WmTest, ShutDownEndsWithQuitAfterEveryWindowAgreed) {
     EXPECT_EQ(recorder().seen[1].wParam, TRUE);
 }
 
-}  // namespace
-}  // namespace zepra_test
-
-namespace zepra_test {
-namespace {
 
 // Waits as the headless device does: only while no new input is pending. Moves the mouse
 // to (250, 50) on its first real wait.

@@ -212,11 +212,6 @@ TEST_F(WmTest, WindowTreeListsTopmostFirstWithChildrenInCreationOrder) {
     EXPECT_EQ(w.children[1].check, -1);
 }
 
-}  // namespace
-}  // namespace zepra_test
-
-namespace zepra_test {
-namespace {
 
 // A procedure may destroy its own window inside any message the platform sends while making
 // and showing it; the platform must not touch the window afterwards.
