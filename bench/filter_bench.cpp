@@ -76,6 +76,22 @@ void BM_FilterPerCall(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
 }
 
+// The filter alone, on text in memory, into channel #2 on /dev/null with the program's
+// 2048-byte buffer.
+void BM_FilterInMemory(benchmark::State& state) {
+    const std::string& t = text();
+    std::string padded = t + std::string(64, ' ');
+    const auto* p = reinterpret_cast<const std::uint8_t*>(padded.data());
+    zepra::Task task;
+    set_up(task);
+    for (auto _ : state) {
+        zepra::conversion::filter_bytes(task, p, t.size(), padded.size());
+        benchmark::DoNotOptimize(task.conv.L_COUNT);
+    }
+    zepra::conversion::CLOSEALL(task);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
+}
+
 template <zepra::conversion::ConvertResult (*LOOP)(zepra::Task&, std::uint64_t)>
 void BM_ChannelLoop(benchmark::State& state) {
     const std::string& path = text_file();
@@ -109,6 +125,7 @@ void BM_Copy2048(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FilterPerCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelLoop<zepra::conversion::convert_bytes>)
     ->Name("BM_ChannelLoop/bulk")
     ->Arg(2048)

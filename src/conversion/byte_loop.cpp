@@ -70,28 +70,32 @@ struct FilterVars {
 };
 
 // Channel #2's buffer, filled as PRCHR fills it: the buffer is written out at the moment its
-// last byte is put in.
+// last byte is put in. The position lives in a register while the sink works (stores through
+// the byte pointer would otherwise make the compiler reload it after every byte); the block
+// is brought up to date before every write-out and when the sink is done.
 class OutputSink {
 public:
-    OutputSink(Task& task, ChannelBlock& block) : m_task(task), m_block(block) {}
+    OutputSink(Task& task, ChannelBlock& block)
+        : m_task(task), m_block(block), m_buffer(block.buffer), m_position(block.position),
+          m_capacity(block.capacity) {}
+    OutputSink(const OutputSink&) = delete;
+    OutputSink& operator=(const OutputSink&) = delete;
 
     void put(std::uint8_t byte) {
-        m_task.conv.print_channel = OUTPUT_CHANNEL;  // what SETFH #2 does before each write
-        m_block.buffer[m_block.position++] = byte;
-        m_block.dirty = true;
-        if (m_block.position >= m_block.capacity) write_out(m_task, OUTPUT_CHANNEL, m_block);
+        m_buffer[m_position++] = byte;
+        m_wrote = true;
+        if (m_position >= m_capacity) full();
     }
 
     void put_run(const std::uint8_t* p, std::size_t n) {
-        m_task.conv.print_channel = OUTPUT_CHANNEL;
         while (n > 0) {
-            std::size_t take = std::min<std::size_t>(n, m_block.capacity - m_block.position);
-            std::memcpy(m_block.buffer + m_block.position, p, take);
-            m_block.position += static_cast<std::uint32_t>(take);
-            m_block.dirty = true;
+            std::size_t take = std::min<std::size_t>(n, m_capacity - m_position);
+            std::memcpy(m_buffer + m_position, p, take);
+            m_position += static_cast<std::uint32_t>(take);
+            m_wrote = true;
             p += take;
             n -= take;
-            if (m_block.position >= m_block.capacity) write_out(m_task, OUTPUT_CHANNEL, m_block);
+            if (m_position >= m_capacity) full();
         }
     }
 
@@ -100,7 +104,7 @@ public:
     // four bytes fit, so that the buffer cannot fill part-way through; false otherwise, and
     // the caller applies the rules one write at a time.
     bool put_rules(FilterVars& v, std::int32_t byte) {
-        if (m_block.capacity - m_block.position < 4) return false;
+        if (m_capacity - m_position < 4) return false;
         const bool r1 = byte == v.car;
         std::int32_t count = r1 ? 0 : v.count;
         const bool r2 = (v.margin < count) & (byte == v.sp);
@@ -109,7 +113,7 @@ public:
         const bool r3 = v.last < count;
         count = r3 ? 0 : count;
         const bool copied = !((grab < v.sp) | (grab > v.big));
-        std::uint8_t* d = m_block.buffer + m_block.position;
+        std::uint8_t* d = m_buffer + m_position;
         const auto line_end = static_cast<std::uint8_t>(v.car);
         std::uint32_t n = 0;
         d[n] = line_end;
@@ -120,25 +124,24 @@ public:
         n += r3;
         d[n] = static_cast<std::uint8_t>(grab);
         n += copied;
-        m_block.position += n;
-        m_block.dirty = m_block.dirty | (n != 0);
-        m_task.conv.print_channel = n != 0 ? OUTPUT_CHANNEL : m_task.conv.print_channel;
+        m_position += n;
+        m_wrote = m_wrote | (n != 0);
         v.count = copied ? count + 1 : count;
         v.flag = copied ? 0 : 1;
         v.grab = grab;
-        if (m_block.position >= m_block.capacity) write_out(m_task, OUTPUT_CHANNEL, m_block);
+        if (m_position >= m_capacity) full();
         return true;
     }
 
     // A run of at most 64 bytes whose source may be read 64 bytes far: one fixed-size copy
-    // when the buffer has room for all 64.
+    // when the buffer has room for all 64. Bytes stored past the run lie beyond the position
+    // and are overwritten later.
     void put_short_run(const std::uint8_t* p, std::size_t n, std::size_t readable) {
-        if (n <= 64 && readable >= 64 && m_block.capacity - m_block.position >= 64) {
-            m_task.conv.print_channel = OUTPUT_CHANNEL;
-            std::memcpy(m_block.buffer + m_block.position, p, 64);
-            m_block.position += static_cast<std::uint32_t>(n);
-            m_block.dirty = true;
-            if (m_block.position >= m_block.capacity) write_out(m_task, OUTPUT_CHANNEL, m_block);
+        if (n <= 64 && readable >= 64 && m_capacity - m_position >= 64) {
+            std::memcpy(m_buffer + m_position, p, 64);
+            m_position += static_cast<std::uint32_t>(n);
+            m_wrote = m_wrote | (n != 0);
+            if (m_position >= m_capacity) full();
         } else {
             put_run(p, n);
         }
@@ -146,28 +149,41 @@ public:
 
 #if defined(__SSE2__)
     // With the standard classes: scans a run and copies it in the same pass, 16 bytes at a
-    // time straight into the buffer. Bytes stored past the run's end lie beyond the position
-    // and are overwritten later. The run stops early where the buffer fills; the caller's
+    // time straight into the buffer. The run stops early where the buffer fills; the caller's
     // next round goes on after the write-out.
     std::size_t copy_standard_run(const std::uint8_t* p, std::size_t span_any,
                                   std::size_t span_all, std::size_t avail) {
-        std::uint8_t* dst = m_block.buffer + m_block.position;
-        std::size_t room = m_block.capacity - m_block.position;
+        std::uint8_t* dst = m_buffer + m_position;
+        std::size_t room = m_capacity - m_position;
         std::size_t run = scan_copy(p, 0, span_any, avail, dst, room, 31);
         if (run == span_any && span_all > span_any) {
             run = scan_copy(p, run, span_all, avail, dst, room, 32);
         }
         if (run > 0) {
-            m_task.conv.print_channel = OUTPUT_CHANNEL;
-            m_block.position += static_cast<std::uint32_t>(run);
-            m_block.dirty = true;
-            if (m_block.position >= m_block.capacity) write_out(m_task, OUTPUT_CHANNEL, m_block);
+            m_position += static_cast<std::uint32_t>(run);
+            m_wrote = true;
+            if (m_position >= m_capacity) full();
         }
         return run;
     }
 #endif
 
+    // Not a destructor: a write error unwinds past the sink, and nothing is to be touched then.
+    void sync() {
+        if (!m_wrote) return;
+        m_block.position = m_position;
+        m_block.dirty = true;
+        m_task.conv.print_channel = OUTPUT_CHANNEL;  // what SETFH #2 before each write does
+    }
+
 private:
+    void full() {
+        sync();
+        write_out(m_task, OUTPUT_CHANNEL, m_block);
+        m_position = m_block.position;
+        m_wrote = false;
+    }
+
 #if defined(__SSE2__)
     // Bytes from i on that, read as signed, exceed `below`, up to `end`, copied to dst.
     static std::size_t scan_copy(const std::uint8_t* p, std::size_t i, std::size_t end,
@@ -194,6 +210,10 @@ private:
 
     Task& m_task;
     ChannelBlock& m_block;
+    std::uint8_t* const m_buffer;
+    std::uint32_t m_position;
+    const std::uint32_t m_capacity;
+    bool m_wrote = false;
 };
 
 #if defined(__SSE2__)
@@ -224,8 +244,8 @@ inline std::size_t first_bit(std::uint64_t x) {
 
 // Filters p[0..n) as n calls of P_DO_CHECK would: runs that no rule can touch are copied in
 // bulk, every other byte takes the four rules written out as P_DO_CHECK has them.
-void filter_bytes(Task& task, const RunClasses& cls, const std::uint8_t* p, std::size_t n,
-                  std::size_t readable) {
+void filter_with(Task& task, const RunClasses& cls, const std::uint8_t* p, std::size_t n,
+                 std::size_t readable) {
     ConversionState& c = task.conv;
     ChannelBlock* out = open_block(c, OUTPUT_CHANNEL);
     if (!out || out->mode != MODE_OUTPUT) {
@@ -275,29 +295,26 @@ void filter_bytes(Task& task, const RunClasses& cls, const std::uint8_t* p, std:
     // first of a byte outside 32..127, a space past the margin, or the byte that arrives past
     // the hard limit; everything before it is copied as it stands.
     if (cls.standard) {
+        bool ended_in_run = false;
         while (i < n && readable - i >= 64) {
             WindowMasks m = masks_of(p + i);
             const std::size_t limit = std::min<std::size_t>(64, n - i);
             std::size_t o = 0;
-            while (o < limit) {
-                const std::int64_t soft_from = std::int64_t{margin} - count + 1;
-                const std::int64_t hard_at = std::int64_t{last} - count + 1;
+            for (;;) {
+                // A run (maybe empty) up to the next byte that a rule touches, then that byte.
+                const std::int64_t soft_from =
+                    std::clamp<std::int64_t>(std::int64_t{margin} - count + 1, 0, 64);
+                const std::int64_t hard_at =
+                    std::clamp<std::int64_t>(std::int64_t{last} - count + 1, 0, 64);
                 std::uint64_t spaces = m.space >> o;
-                if (soft_from >= 64) spaces = 0;
-                else if (soft_from > 0) spaces &= ~std::uint64_t{0} << soft_from;
+                spaces = soft_from < 64 ? spaces & (~std::uint64_t{0} << soft_from) : 0;
                 std::size_t e = std::min(limit - o, first_bit((m.other >> o) | spaces));
-                if (hard_at < static_cast<std::int64_t>(e)) {
-                    e = hard_at < 0 ? 0 : static_cast<std::size_t>(hard_at);
-                }
-                if (e > 0) {
-                    c.L_COUNT = count;  // kept current for a write error raised in between
-                    sink.put_short_run(p + i + o, e, readable - i - o);
-                    count += static_cast<std::int32_t>(e);
-                    grab = p[i + o + e - 1];
-                    flag = 0;
-                    o += e;
-                    if (o >= limit) break;
-                }
+                e = std::min(e, static_cast<std::size_t>(hard_at));
+                sink.put_short_run(p + i + o, e, readable - i - o);
+                count += static_cast<std::int32_t>(e);
+                ended_in_run = e > 0 ? true : ended_in_run;
+                o += e;
+                if (o >= limit) break;
                 FilterVars v{car, margin, last, sp, big, count, grab, flag};
                 if (sink.put_rules(v, p[i + o])) {
                     count = v.count;
@@ -306,9 +323,15 @@ void filter_bytes(Task& task, const RunClasses& cls, const std::uint8_t* p, std:
                 } else {
                     rules(i + o);
                 }
-                ++o;
+                ended_in_run = false;
+                if (++o >= limit) break;
             }
             i += limit;
+        }
+        // Runs leave L_GRAB and L_FLAG as their last byte would.
+        if (ended_in_run) {
+            grab = p[i - 1];
+            flag = 0;
         }
     }
 #endif
@@ -321,7 +344,6 @@ void filter_bytes(Task& task, const RunClasses& cls, const std::uint8_t* p, std:
             std::clamp<std::int64_t>(last - std::int64_t{count} + 1, 0,
                                      static_cast<std::int64_t>(left)));
         std::size_t run;
-        c.L_COUNT = count;  // kept current for a write error raised in between
 #if defined(__SSE2__)
         if (cls.standard) {
             run = sink.copy_standard_run(p + i, span_any, span_all, left);
@@ -344,12 +366,17 @@ void filter_bytes(Task& task, const RunClasses& cls, const std::uint8_t* p, std:
         }
         rules(i++);
     }
+    sink.sync();
     c.L_COUNT = count;
     c.L_GRAB = grab;
     c.L_FLAG = flag;
 }
 
 }  // namespace
+
+void filter_bytes(Task& task, const std::uint8_t* p, std::size_t n, std::size_t readable) {
+    filter_with(task, classes_of(task.conv), p, n, readable);
+}
 
 ConvertResult convert_bytes_per_byte(Task& task, std::uint64_t max_bytes) {
     ConvertResult r;
@@ -378,7 +405,7 @@ ConvertResult convert_bytes(Task& task, std::uint64_t max_bytes) {
             const std::uint8_t* p = in->buffer + in->position;
             std::size_t readable = in->capacity - in->position;
             in->position += static_cast<std::uint32_t>(n);
-            filter_bytes(task, cls, p, static_cast<std::size_t>(n), readable);
+            filter_with(task, cls, p, static_cast<std::size_t>(n), readable);
             r.bytes += n;
             continue;
         }

@@ -10,6 +10,7 @@
 
 #include "control/task.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zepra::conversion {
@@ -22,6 +23,11 @@ struct ConvertResult {
 };
 
 ConvertResult convert_bytes(Task& task, std::uint64_t max_bytes);
+
+// Filters bytes already in memory, as that many calls of P_DO_CHECK with them in L_GRAB
+// would, into channel #2. The loop reads whole 64-byte windows: `readable` (at least n) bytes
+// from p may be read.
+void filter_bytes(Task& task, const std::uint8_t* p, std::size_t n, std::size_t readable);
 
 // The loop written out byte by byte, as the rules read. Kept as the reference that the fast
 // loop is tested and measured against.

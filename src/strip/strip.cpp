@@ -34,7 +34,7 @@ using conversion::INPUT_CHANNEL;
 using conversion::OUTPUT_CHANNEL;
 
 constexpr const char* NOT_FOUND = "File NOT Found - Fatal Error!";
-constexpr std::uint32_t STRIP_CAPACITY = 256 * 1024;  // no result depends on the size
+constexpr std::uint32_t STRIP_CAPACITY = 65536;  // no result depends on the size  // no result depends on the size  // no result depends on the size  // no result depends on the size  // no result depends on the size  // no result depends on the size
 constexpr std::uint64_t PROGRESS_STEP = 8u << 20;
 
 // The temporary file that a signal must not leave behind.
