@@ -34,7 +34,8 @@ using conversion::INPUT_CHANNEL;
 using conversion::OUTPUT_CHANNEL;
 
 constexpr const char* NOT_FOUND = "File NOT Found - Fatal Error!";
-constexpr std::uint32_t STRIP_CAPACITY = 65536;  // no result depends on the size  // no result depends on the size  // no result depends on the size  // no result depends on the size  // no result depends on the size  // no result depends on the size
+// 64 KiB keeps both buffers in the processor cache; no result depends on the size.
+constexpr std::uint32_t STRIP_CAPACITY = 64 * 1024;
 constexpr std::uint64_t PROGRESS_STEP = 8u << 20;
 
 // The temporary file that a signal must not leave behind.

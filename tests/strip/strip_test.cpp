@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
+#include <pty.h>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -292,6 +295,65 @@ TEST_F(Strip, FifoOutputIsWrittenDirectly) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(got, "to the fifo\n");
     EXPECT_TRUE(fs::is_fifo(at("fifo")));
+}
+
+// Runs "zepra-strip - -" with 40 MiB fed through a pipe over about 1.6 seconds and standard
+// error on `err_fd`; returns the exit status. `drain` is read meanwhile (the terminal side).
+int slow_run(int err_fd, int drain, std::string& drained) {
+    int feed[2];
+    if (::pipe(feed) != 0) return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(feed[0], 0);
+        ::dup2(::open("/dev/null", O_WRONLY), 1);
+        ::dup2(err_fd, 2);
+        ::close(feed[1]);
+        if (drain >= 0) ::close(drain);
+        std::string exe = strip_binary();
+        std::vector<char*> argv{exe.data(), const_cast<char*>("-"), const_cast<char*>("-"),
+                                nullptr};
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(feed[0]);
+    ::close(err_fd);
+    std::thread reader([&] {
+        char buf[512];
+        for (;;) {
+            pollfd pfd{drain, POLLIN, 0};
+            if (drain < 0 || ::poll(&pfd, 1, 5000) <= 0) break;
+            ssize_t n = ::read(drain, buf, sizeof buf);
+            if (n <= 0) break;
+            drained.append(buf, static_cast<std::size_t>(n));
+        }
+    });
+    const std::string chunk(1 << 20, 'w');
+    for (int i = 0; i < 40; ++i) {
+        if (::write(feed[1], chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    ::close(feed[1]);
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    reader.join();
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+// A conversion that takes longer than a second shows how far it has got, on a terminal only.
+TEST_F(Strip, ProgressOnATerminalOnly) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::string shown;
+    EXPECT_EQ(slow_run(slave, master, shown), 0);
+    ::close(master);
+    EXPECT_NE(shown.find("zepra-strip: standard input: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("MiB"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("done"), std::string::npos) << shown;
+
+    fs::path err = m_root / "slow.err";
+    std::string none;
+    EXPECT_EQ(slow_run(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), -1, none), 0);
+    EXPECT_EQ(slurp(err), "");
 }
 
 TEST_F(Strip, HelpAndVersion) {
