@@ -96,6 +96,21 @@ RECT normalised(int left, int top, int right, int bottom) {
                 std::max(top, bottom)};
 }
 
+// The part of `r` that the clip lets through: loops run over this, not over whatever size a
+// caller passed.
+RECT visible_part(const Raster& raster, const RECT& r) {
+    RECT c = raster.logical_clip();
+    RECT v{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
+           std::min(r.bottom, c.bottom)};
+    if (v.right < v.left) v.right = v.left;
+    if (v.bottom < v.top) v.bottom = v.top;
+    return v;
+}
+
+// Coordinates are 16-bit on this platform; larger values are held at its limits, so that no
+// drawing call can run for longer than its 16-bit extent allows.
+int coord(int v) { return std::clamp(v, -32768, 32767); }
+
 }  // namespace
 
 void draw_argb(HDC dc, int x, int y, int width, int height, const std::uint32_t* argb) {
@@ -125,7 +140,7 @@ void invert_rect(HDC dc, const RECT& rect) {
     DeviceContext* d = find_dc(dc);
     if (!d || !d->target.surface) return;
     Raster r(*d);
-    RECT n = normalised(rect.left, rect.top, rect.right, rect.bottom);
+    RECT n = visible_part(r, normalised(rect.left, rect.top, rect.right, rect.bottom));
     for (int y = n.top; y < n.bottom; ++y)
         for (int x = n.left; x < n.right; ++x) r.invert(x, y);
     after_drawing(*d);
@@ -170,7 +185,7 @@ BOOL LineTo(HDC dc, int x, int y) {
     d->attr.position = POINT{x, y};
     if (!d->target.surface) return TRUE;
     Raster r(*d);
-    pen_line(r, pen_ink(*d), from.x, from.y, x, y);
+    pen_line(r, pen_ink(*d), coord(from.x), coord(from.y), coord(x), coord(y));
     after_drawing(*d);
     return TRUE;
 }
@@ -216,7 +231,7 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
     for (int i = 0; i < count; ++i) {
         const POINT& a = points[i];
         const POINT& b = points[(i + 1) % count];
-        pen_line(r, ink, a.x, a.y, b.x, b.y);
+        pen_line(r, ink, coord(a.x), coord(a.y), coord(b.x), coord(b.y));
     }
     after_drawing(*d);
     return TRUE;
@@ -226,7 +241,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     DeviceContext* d = find_dc(dc);
     if (!d) return FALSE;
     if (!d->target.surface) return TRUE;
-    RECT n = normalised(left, top, right, bottom);
+    RECT n = normalised(coord(left), coord(top), coord(right), coord(bottom));
     Raster r(*d);
     BrushInk brush(*d);
     Ink ink = pen_ink(*d);
@@ -234,7 +249,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     // pixel short on the right and at the bottom, as the platform does.
     RECT fill = ink.on ? RECT{n.left + 1, n.top + 1, n.right - 1, n.bottom - 1}
                        : RECT{n.left, n.top, n.right - 1, n.bottom - 1};
-    for (int y = fill.top; y < fill.bottom; ++y) brush.span(r, y, fill.left, fill.right);
+    RECT vf = visible_part(r, fill);
+    for (int y = vf.top; y < vf.bottom; ++y) brush.span(r, y, vf.left, vf.right);
     if (ink.on && n.right > n.left && n.bottom > n.top) {
         int x1 = n.right - 1, y1 = n.bottom - 1;
         pen_line(r, ink, n.left, n.top, x1, n.top);
@@ -250,7 +266,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     DeviceContext* d = find_dc(dc);
     if (!d) return FALSE;
     if (!d->target.surface) return TRUE;
-    RECT n = normalised(left, top, right, bottom);
+    RECT n = normalised(coord(left), coord(top), coord(right), coord(bottom));
     if (n.right <= n.left || n.bottom <= n.top) return TRUE;
     Raster r(*d);
     BrushInk brush(*d);
@@ -262,8 +278,9 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
         double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
         return u * u + v * v <= 1.0;
     };
-    for (int y = n.top; y < n.bottom; ++y)
-        for (int x = n.left; x < n.right; ++x) {
+    RECT v = visible_part(r, n);
+    for (int y = v.top; y < v.bottom; ++y)
+        for (int x = v.left; x < v.right; ++x) {
             if (!inside(x, y)) continue;
             bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
             if (edge && ink.on) pen_dot(r, ink, x, y);
@@ -280,8 +297,8 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
         rop != WHITENESS)
         return FALSE;
     if (!d->target.surface) return TRUE;
-    RECT n = normalised(x, y, x + width, y + height);
     Raster r(*d);
+    RECT n = visible_part(r, normalised(x, y, x + width, y + height));
     BrushInk brush(*d);
     for (int j = n.top; j < n.bottom; ++j)
         for (int i = n.left; i < n.right; ++i) {

@@ -288,3 +288,19 @@ TEST_F(GdiTest, DrawArgbBlendsAndSkipsTransparentPixels) {
     EXPECT_EQ(px(1, 0), 0x00FFFFu);
     EXPECT_EQ(px(2, 0), 0x808080u);
 }
+
+TEST_F(GdiTest, ShapesFarLargerThanTheClientAreaCoverItAndNothingElse) {
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    ASSERT_TRUE(Ellipse(dc, -30000, -30000, 30000, 30000));
+    EXPECT_EQ(picture(0).find('.'), std::string::npos);
+    make(16, 12);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    ASSERT_TRUE(PatBlt(dc, -2000000000, -2000000000, 2100000000, 2100000000, PATCOPY));
+    EXPECT_EQ(picture(0).find('.'), std::string::npos);
+    make(16, 12);
+    MoveTo(dc, -2000000000, 5);
+    ASSERT_TRUE(LineTo(dc, 2000000000, 5));
+    EXPECT_EQ(picture(0).substr(5 * 17, 17), std::string(16, '#') + "\n");
+    ASSERT_TRUE(Rectangle(dc, -2000000000, -2000000000, 2000000000, 2000000000));
+    EXPECT_TRUE(frame_untouched());
+}
