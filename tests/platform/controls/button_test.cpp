@@ -64,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"RadioClick", RADIO, {Act::Press, Act::Release}, {BN_CLICKED}, 1},
         MouseCase{"RadioDragOff", RADIO, {Act::Press, Act::MoveOff, Act::ReleaseOff}, {}, 0},
         MouseCase{"RadioSpace", RADIO, {Act::SpaceDown, Act::SpaceUp}, {BN_CLICKED}, 1},
-        MouseCase{"RadioDoubleClick", RADIO | BS_LEFTTEXT, {Act::DoubleClick}, {BN_CLICKED, BN_DOUBLECLICKED}, 1}),
+        MouseCase{"RadioDoubleClick", RADIO | BS_LEFTTEXT, {Act::DoubleClick}, {BN_CLICKED, BN_DOUBLECLICKED}, 1},
+        MouseCase{"CheckBoxClick", BS_AUTOCHECKBOX, {Act::Press, Act::Release}, {BN_CLICKED}, 1},
+        MouseCase{"CheckBoxDoubleClickTurnsTwice", BS_AUTOCHECKBOX, {Act::DoubleClick}, {BN_CLICKED, BN_CLICKED}, 0},
+        MouseCase{"CheckBoxSpace", BS_AUTOCHECKBOX, {Act::SpaceDown, Act::SpaceUp}, {BN_CLICKED}, 1}),
     [](const auto& tpi) { return std::string(tpi.param.name); });
 
 TEST_F(ControlsTest, ButtonShowsPushedWhileTheMouseIsHeldOnIt) {
@@ -157,7 +160,9 @@ TEST_F(ControlsTest, RadioDotAndColours) {
     s_colour_types = (1u << CTLCOLOR_BTN);
     HWND right = add("button", "CR", RADIO | BS_LEFTTEXT, 112, 20, 20, 80, 20);
     HWND left = add("button", "LF", RADIO | WS_GROUP, 113, 20, 60, 80, 20);
+    HWND box = add("button", "Box", BS_AUTOCHECKBOX | WS_GROUP, 114, 20, 100, 80, 20);
     SendMessage(right, BM_SETCHECK, 1, 0);
+    SendMessage(box, BM_SETCHECK, 1, 0);
     pump();
     gdi::Surface s = screen();
     auto at = [&](HWND h, int x, int y) {
@@ -172,6 +177,10 @@ TEST_F(ControlsTest, RadioDotAndColours) {
     EXPECT_EQ(at(left, 6, 10), 0xFFFFFFu) << "no dot when unchecked";
     EXPECT_EQ(at(left, 0, 10), 0x000000u) << "outline";
     EXPECT_EQ(at(right, 40, 1), pixel_of(RGB(250, 1, 200))) << "background from WM_CTLCOLOR";
+    // A check box is a square with a cross when checked.
+    EXPECT_EQ(at(box, 0, 4), 0x000000u) << "square's corner";
+    EXPECT_EQ(at(box, 2, 4 + 2), 0x000000u) << "cross";
+    EXPECT_EQ(at(box, 5, 4 + 2), 0xFFFFFFu) << "inside";
 }
 
 TEST_F(ControlsTest, PushButtonLook) {

@@ -1,5 +1,5 @@
-// The "button" control: push and default push buttons, auto radio buttons (with the label on
-// either side) and group boxes.
+// The "button" control: push and default push buttons, auto radio buttons and check boxes
+// (with the label on either side) and group boxes.
 //
 // Mouse and Space behaviour of a push or radio button:
 //   press on it          -> focus, capture, pushed look
@@ -79,6 +79,9 @@ bool is_push_kind(DWORD kind) {
 }
 
 bool is_radio_kind(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
+bool is_check_kind(DWORD kind) { return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX; }
+// The kinds that show a mark beside their label and keep a check state.
+bool is_mark_kind(DWORD kind) { return is_radio_kind(kind) || is_check_kind(kind); }
 
 // Whether another push button beside this one has the focus: the default button then gives
 // up its thick outline, since Enter would go to the focused one.
@@ -151,15 +154,26 @@ void paint_push(HWND hwnd, HDC dc, const ButtonState& s, HBRUSH brush, const REC
     }
 }
 
-void paint_radio(HWND hwnd, HDC dc, const ButtonState& s, HBRUSH brush, const RECT& rc) {
+// What a check box shows at (x, y) of its 12 x 12 square, in the radio art's letters: an
+// outline, and a cross when checked.
+char check_box_art(int x, int y) {
+    if (x == 0 || y == 0 || x == RADIO_SIZE - 1 || y == RADIO_SIZE - 1) return '#';
+    if (x >= 2 && x <= RADIO_SIZE - 3 && (x == y || x + y == RADIO_SIZE - 1)) return 'x';
+    return 'o';
+}
+
+// A radio button or a check box: the mark at the left (or, with BS_LEFTTEXT, the right)
+// edge, the label beside it.
+void paint_mark(HWND hwnd, HDC dc, const ButtonState& s, HBRUSH brush, const RECT& rc) {
     FillRect(dc, &rc, brush);
+    const bool box = is_check_kind(kind_of(hwnd));
     const bool left_text = (GetWindowLong(hwnd, GWL_STYLE) & BS_LEFTTEXT) != 0;
     const int cx = left_text ? rc.right - RADIO_SIZE : 0;
     const int cy = (rc.bottom - RADIO_SIZE) / 2;
     const COLORREF inside = s.pushed ? LOOK_FACE : LOOK_WHITE;
     for (int y = 0; y < RADIO_SIZE; ++y)
         for (int x = 0; x < RADIO_SIZE; ++x) {
-            const char c = RADIO_ART[y][x];
+            const char c = box ? check_box_art(x, y) : RADIO_ART[y][x];
             if (c == '#') SetPixel(dc, cx + x, cy + y, LOOK_BLACK);
             else if (c == 'o') SetPixel(dc, cx + x, cy + y, inside);
             else if (c == 'x') SetPixel(dc, cx + x, cy + y, s.check ? LOOK_BLACK : inside);
@@ -213,7 +227,7 @@ void paint(HWND hwnd, HDC dc, const ButtonState& s) {
     GetClientRect(hwnd, &rc);
     const DWORD kind = kind_of(hwnd);
     if (kind == BS_GROUPBOX) paint_group(hwnd, dc, s, brush, rc);
-    else if (is_radio_kind(kind)) paint_radio(hwnd, dc, s, brush, rc);
+    else if (is_mark_kind(kind)) paint_mark(hwnd, dc, s, brush, rc);
     else paint_push(hwnd, dc, s, brush, rc);
 }
 
@@ -230,9 +244,12 @@ void set_check(HWND hwnd, ButtonState& s, WORD check) {
     invalidate_control(hwnd);
 }
 
-// A completed click: an auto radio button takes the check from the rest of its group, and
-// the parent hears BN_CLICKED.
+// A completed click: an auto radio button takes the check from the rest of its group, an
+// auto check box turns its check over, and the parent hears BN_CLICKED.
 void click(HWND hwnd) {
+    if (kind_of(hwnd) == BS_AUTOCHECKBOX) {
+        if (ButtonState* s = find_state(hwnd)) set_check(hwnd, *s, s->check ? 0 : 1);
+    }
     if (is_auto_radio(hwnd)) {
         for (HWND other : group_members(hwnd)) {
             if (other == hwnd || !is_auto_radio(other)) continue;
@@ -301,6 +318,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE:
         if (kind == BS_GROUPBOX) return DLGC_STATIC;
         if (is_radio_kind(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        if (is_check_kind(kind)) return DLGC_BUTTON;
         if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
     case WM_SETFONT:
@@ -322,9 +340,9 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         invalidate_control(hwnd);
         return 0;
     case BM_GETCHECK:
-        return is_radio_kind(kind) ? s->check : 0;
+        return is_mark_kind(kind) ? s->check : 0;
     case BM_SETCHECK:
-        if (is_radio_kind(kind)) set_check(hwnd, *s, wParam != 0 ? 1 : 0);
+        if (is_mark_kind(kind)) set_check(hwnd, *s, wParam != 0 ? 1 : 0);
         return 0;
     case BM_GETSTATE:
         return static_cast<LRESULT>((s->check & BST_CHECKED) | (s->pushed ? BST_PUSHED : 0) |
