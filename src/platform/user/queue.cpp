@@ -420,6 +420,8 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
         host::notify_message_taken();
         return TRUE;
     }
+    // What is left was looked at and not taken: a device need not wake the program for it.
+    for (QueuedInput& q : state().input) q.passed_over = true;
     host::notify_idle_call();
     return FALSE;
 }

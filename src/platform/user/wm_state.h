@@ -75,8 +75,8 @@ struct QueuedInput {
     bool alt = false;
     WORD mouse_keys = 0;  // MK_ bits once the event has happened
     bool was_down = false;  // key events: the key was already down before this event
-    // GetMessage looked at it and found it was not for its filter: it does not count as new
-    // input that a waiting device should wake the program for.
+    // PeekMessage or GetMessage looked at it and found it was not for its filter: it does not
+    // count as new input that a waiting device should wake the program for.
     bool passed_over = false;
 };
 

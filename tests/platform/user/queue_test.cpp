@@ -421,6 +421,20 @@ TEST_F(WmTest, GetMessageWaitsForNewInputWhenQueuedInputIsNotForItsFilter) {
     EXPECT_EQ(left[0].wParam, 'A');
 }
 
+TEST_F(WmTest, InputPendingMeansInputTheProgramHasNotLookedAtYet) {
+    top(10, 10, 100, 100);
+    drain();
+    EXPECT_FALSE(host::input_pending());
+    key('A', 'a');
+    EXPECT_TRUE(host::input_pending());
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
+    EXPECT_FALSE(host::input_pending());  // looked at, not for this filter
+    mouse(host::InputKind::MouseMove, 20, 20);
+    EXPECT_TRUE(host::input_pending());
+    EXPECT_EQ(drain(0, WM_KEYFIRST, WM_KEYLAST).size(), 1u);  // the key is still there
+}
+
 TEST_F(WmTest, GetMessageAfterTheSessionEndedQuitsAtOnce) {
     top(10, 10, 100, 100);
     drain();
