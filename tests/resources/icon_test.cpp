@@ -1,6 +1,9 @@
 // The program's icon: 32 x 32 in the sixteen standard colours, a raised light grey square with
 // a door standing ajar.
 
+#include "platform/host.h"
+#include "platform/platform.h"
+#include "platform/user/resources.h"
 #include "resources/icon.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +52,20 @@ TEST(ProgramIcon, SixteenColoursOnARaisedLightGreySquare) {
     // Through the gap of the door: the dark room, and the door itself in dark yellow.
     EXPECT_EQ(at(12, 16), BLACK);
     EXPECT_EQ(at(19, 16), 0xFF808000u);
+}
+
+// Registered under the program's instance, LoadIcon finds it as resource 1 (the class icon
+// and ALERT type 5 load it that way).
+TEST(ProgramIcon, IsResourceOneOfTheProgramsInstance) {
+    platform::host::reset_platform();
+    const platform::HINSTANCE instance = platform::InitTask();
+    register_program_icon(instance);
+    const platform::HICON icon = platform::LoadIcon(instance, PROGRAM_ICON_ID);
+    ASSERT_NE(icon, 0);
+    const platform::user::IconImage* image = platform::user::find_icon(icon);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(*image, program_icon());
+    EXPECT_EQ(platform::LoadIcon(instance, 2), 0) << "the program has one icon";
 }
 
 }  // namespace
