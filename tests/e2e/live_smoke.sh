@@ -29,20 +29,23 @@ export DISPLAY
 
 cd "$work" || fail "no work directory"
 printf 'Hello,\tworld!\r\nSecond line\r\n' >in.txt
-# The live window loads the desktop's X, GL and D-Bus libraries, whose one-time allocations
-# LeakSanitizer reports as leaks; the program's own memory is checked by the replay tests.
-ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_AUDIODRIVER=dummy "$bin_dir/zepra_1s" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-win=
-for _ in $(seq 100); do
-    win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-[ -n "$win" ] || fail "no window of zepra_1s appeared"
-xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-sleep 0.5
+start_app() {
+    # The live window loads the desktop's X, GL and D-Bus libraries, whose one-time allocations
+    # LeakSanitizer reports as leaks; the program's own memory is checked by the replay tests.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_AUDIODRIVER=dummy \
+        "$bin_dir/zepra_1s" >>"$work/app.log" 2>&1 &
+    app_pid=$!
+    win=
+    for _ in $(seq 300); do
+        win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
+        [ -n "$win" ] && break
+        sleep 0.1
+    done
+    [ -n "$win" ] || fail "no window of zepra_1s appeared"
+    xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+    sleep 0.5
+}
+start_app
 # The window shows the program's 640 x 480 screen from its top-left corner.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 origin_x=$X
@@ -75,4 +78,24 @@ app_pid=
 
 printf 'Hello,world!\nSecond line\n' >expected.txt
 cmp -s expected.txt out.txt || fail "output differs: $(od -c out.txt 2>&1)"
+
+# SIGTERM while the meter waits for its key at 100 %: the last 90 of 1,000 bytes are not yet
+# converted and the first 910 are still in the output's buffer. The platform shuts the
+# program down through its termination sequence, so they reach the file, and it ends with 0.
+awk 'BEGIN { for (i = 0; i < 25; i++) printf "%s\n", "abcdefghijklmnopqrstuvwxyz0123456789ABC" }' \
+    | head -c 1000 >big.in
+start_app
+xdotool type --delay 40 "big.in"
+xdotool key --delay 40 Tab
+xdotool type --delay 40 "big.out"
+xdotool key Return
+sleep 1.5
+kill -TERM "$app_pid"
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$app_pid"
+code=$?
+app_pid=
+[ "$code" -eq 0 ] || fail "exit code $code after SIGTERM"
+head -c 910 big.in >expected-big.txt
+cmp -s expected-big.txt big.out || fail "after SIGTERM the output holds $(wc -c <big.out) bytes, not the 910 converted"
 echo "live smoke test passed"
