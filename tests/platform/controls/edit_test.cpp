@@ -159,5 +159,52 @@ TEST_F(ControlsTest, EditIsWhiteWithABlackBorderAndTakesItsColoursFromTheParent)
     EXPECT_EQ(screen_pixel(coloured, 50, 15), 0xFFFF00u);
 }
 
+// The selection shows in the highlight colour only while the field has the focus; an
+// auto-scrolling field keeps the caret's end of the text in view.
+TEST_F(ControlsTest, EditShowsItsSelectionAndScrollsToTheCaret) {
+    HWND edit = add("edit", "selected", WS_BORDER | WS_TABSTOP, 100, 10, 10, 200, 30);
+    HWND other = add("edit", "", WS_BORDER | ES_AUTOHSCROLL, 101, 10, 60, 60, 30);
+    const std::uint32_t highlight = pixel_of(GetSysColor(COLOR_HIGHLIGHT));
+    auto highlighted = [&](HWND h) {
+        RECT r;
+        GetWindowRect(h, &r);
+        gdi::Surface s = screen();
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if ((s.at(x, y) & 0xFFFFFF) == highlight) ++n;
+        return n;
+    };
+    SetFocus(edit);
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, 32767));
+    pump();
+    EXPECT_GT(highlighted(edit), 100);
+    SetFocus(other);
+    pump();
+    EXPECT_EQ(highlighted(edit), 0);
+
+    // Typed past its width, the field shows the end; Home brings the start back into view.
+    type("abcdefghijklmnopqrstuvwxyz");
+    pump();
+    EXPECT_EQ(text_of(other), "abcdefghijklmnopqrstuvwxyz");
+    auto left_band = [&] {
+        RECT r;
+        GetWindowRect(other, &r);
+        gdi::Surface s = screen();
+        std::vector<std::uint32_t> band;
+        for (int y = r.top + 1; y < r.bottom - 1; ++y)
+            for (int x = r.left + 6; x < r.left + 24; ++x) band.push_back(s.at(x, y));  // not the caret
+        return band;
+    };
+    const auto at_end = left_band();
+    keys("{Home}");
+    pump();
+    const auto at_start = left_band();
+    EXPECT_NE(at_end, at_start) << "the field did not scroll";
+    keys("{End}");
+    pump();
+    EXPECT_EQ(left_band(), at_end);
+}
+
 }  // namespace
 }  // namespace ctltest
