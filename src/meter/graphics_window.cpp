@@ -45,9 +45,7 @@ void make_current(Task& task, int n) {
     m.current_dc = m.windows[std::size_t(n)].dc;
 }
 
-// The palette of a new window, chosen by the display's colour count: 2 colours alternate white
-// and black, 256 copy the system palette, anything else maps the sixteen standard colours
-// (entries 0-7 and 12-19 of the default palette) to the nearest colours of the display.
+// The palette of a new window, from the display's colour count.
 HPALETTE build_palette(Task& task, HDC dc) {
     const int planes = GetDeviceCaps(dc, PLANES);
     const int bits = GetDeviceCaps(dc, BITSPIXEL);
@@ -65,20 +63,7 @@ HPALETTE build_palette(Task& task, HDC dc) {
     std::memset(static_cast<void*>(pal), 0, sizeof(LOGPALETTE));
     pal->palVersion = 0x300;
     pal->palNumEntries = 256;
-    if (colours == 2) {
-        for (int i = 0; i < 256; ++i) {
-            const BYTE v = (i % 2 == 0) ? 255 : 0;
-            pal->palPalEntry[i] = PALETTEENTRY{v, v, v, 0};
-        }
-    } else if (colours == 256) {
-        GetSystemPaletteEntries(dc, 0, 256, pal->palPalEntry);
-    } else {
-        for (int i = 0; i < 16; ++i) {
-            const WORD from = static_cast<WORD>(i < 8 ? i : i + 4);
-            const COLORREF c = GetNearestColor(dc, PALETTEINDEX(from));
-            pal->palPalEntry[i] = PALETTEENTRY{GetRValue(c), GetGValue(c), GetBValue(c), 0};
-        }
-    }
+    meter::palette_entries(dc, colours, pal->palPalEntry);
     const HPALETTE palette = CreatePalette(pal);
     GlobalUnlock(block);
     GlobalFree(block);
@@ -104,6 +89,26 @@ DWORD style_from_flags(int flags) {
         if (flags & fs.flags) style |= fs.style;
     style |= (flags & 0x0010) ? WS_CAPTION : (WS_POPUP | WS_BORDER);
     return style;
+}
+
+// 2 colours alternate white and black, 256 copy the system palette, anything else maps the
+// sixteen standard colours (entries 0-7 and 12-19 of the default palette) to the nearest
+// colours of the display; the other entries stay black.
+void palette_entries(HDC dc, long long colours, PALETTEENTRY* entries) {
+    if (colours == 2) {
+        for (int i = 0; i < 256; ++i) {
+            const BYTE v = (i % 2 == 0) ? 255 : 0;
+            entries[i] = PALETTEENTRY{v, v, v, 0};
+        }
+    } else if (colours == 256) {
+        GetSystemPaletteEntries(dc, 0, 256, entries);
+    } else {
+        for (int i = 0; i < 16; ++i) {
+            const WORD from = static_cast<WORD>(i < 8 ? i : i + 4);
+            const COLORREF c = GetNearestColor(dc, PALETTEINDEX(from));
+            entries[i] = PALETTEENTRY{GetRValue(c), GetGValue(c), GetBValue(c), 0};
+        }
+    }
 }
 
 int window_number(const Task& task, HWND hwnd) {

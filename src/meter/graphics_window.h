@@ -33,6 +33,8 @@ namespace meter {
 
 // The window style OPENW builds from its flags.
 platform::DWORD style_from_flags(int flags);
+// Fills the 256 entries of a new window's palette for a display of `colours` colours.
+void palette_entries(platform::HDC dc, long long colours, platform::PALETTEENTRY* entries);
 // The number (0 to 31) of the open graphics window with this handle, or NO_WINDOW.
 int window_number(const Task& task, platform::HWND hwnd);
 // Frees every slot's title and marks and makes the memory DC current (start-up and the first

@@ -6,6 +6,7 @@
 #include "meter/graphics_window.h"
 #include "platform/gdi/surface.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -146,6 +147,42 @@ TEST_F(GraphicsWindowTest, ColourNumbersAreTheSixteenStandardColours) {
         PLOT(task, c.number, 1);
         EXPECT_EQ(GetPixel(dc_of(4), c.number, 1), c.rgb) << "colour number " << c.number;
     }
+}
+
+TEST_F(GraphicsWindowTest, PaletteFollowsTheDisplaysColourCount) {
+    open_client(4, 40, 40);
+    const HDC dc = dc_of(4);
+    std::array<PALETTEENTRY, 256> two{}, many{}, sixteen{}, system{};
+    // A DC that still has the default palette, as a new window's DC has when OPENW asks.
+    const HDC fresh = task.meter.memory_dc;
+    meter::palette_entries(fresh, 2, two.data());
+    meter::palette_entries(fresh, 256, many.data());
+    meter::palette_entries(fresh, 16, sixteen.data());
+    GetSystemPaletteEntries(fresh, 0, 256, system.data());
+    const auto rgb = [](const PALETTEENTRY& e) { return RGB(e.peRed, e.peGreen, e.peBlue); };
+    EXPECT_EQ(rgb(two[0]), RGB(255, 255, 255)) << "colour 0 is white on a 2-colour display";
+    EXPECT_EQ(rgb(two[1]), RGB(0, 0, 0));
+    EXPECT_EQ(rgb(two[200]), RGB(255, 255, 255));
+    EXPECT_EQ(rgb(two[201]), RGB(0, 0, 0));
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(rgb(many[i]), rgb(system[i])) << i;
+    EXPECT_EQ(rgb(sixteen[0]), RGB(0, 0, 0)) << "and black on a 16-colour one";
+    EXPECT_EQ(rgb(sixteen[8]), RGB(128, 128, 128));
+    EXPECT_EQ(rgb(sixteen[15]), RGB(255, 255, 255));
+    EXPECT_EQ(rgb(sixteen[16]), RGB(0, 0, 0));
+
+    // Drawn with the 2-colour palette, colour number 0 comes out white.
+    LOGPALETTE lp{};
+    lp.palNumEntries = 256;
+    std::copy(two.begin(), two.end(), lp.palPalEntry);
+    const HPALETTE mono = CreatePalette(&lp);
+    const HPALETTE old = SelectPalette(dc, mono, TRUE);
+    COLOR(task, 9);
+    PLOT(task, 1, 1);
+    COLOR(task, 0);
+    PLOT(task, 1, 1);
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 255, 255));
+    SelectPalette(dc, old, TRUE);
+    DeleteObject(mono);
 }
 
 TEST_F(GraphicsWindowTest, NewWindowIsWhiteAndDrawsBlackOnWhite) {
