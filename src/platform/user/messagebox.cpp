@@ -195,9 +195,9 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     const int button_y = content_bottom + MARGIN;
     const int client_h = button_y + BUTTON_HEIGHT + MARGIN * 3 / 4;
 
-    // The windows it stands for are disabled before it exists, so that it is not itself.
     // A capture held elsewhere would keep the box's buttons from the mouse.
     if (GetCapture() != 0) ReleaseCapture();
+    // The windows it stands for are disabled before it exists, so that it is not itself.
     DisabledWindows disabled;
     const HWND owner_top = top_level_of(owner);
     const HWND focus_before = GetFocus();
