@@ -46,6 +46,10 @@ start_app() {
     sleep 0.5
 }
 start_app
+# The window carries the program's icon (32 x 32) for the desktop to show.
+if command -v xprop >/dev/null 2>&1; then
+    xprop -id "$win" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the window has no 32 x 32 icon"
+fi
 # The window shows the program's 640 x 480 screen from its top-left corner.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 origin_x=$X
