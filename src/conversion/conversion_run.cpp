@@ -35,10 +35,13 @@ void take_line_end(Task& task) {
 
 // Whether the two paths name one file, also through links or different spellings. Opening
 // the output would empty the input before its first byte is read.
+// The paths are compared as the file services are given them, cut at 240 characters.
 bool same_file(const std::string& input, const std::string& output) {
     struct stat in {};
     struct stat out {};
-    if (::stat(input.c_str(), &in) != 0 || ::stat(output.c_str(), &out) != 0) return false;
+    const std::string in_path = conversion::cut_path(input);
+    const std::string out_path = conversion::cut_path(output);
+    if (::stat(in_path.c_str(), &in) != 0 || ::stat(out_path.c_str(), &out) != 0) return false;
     return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
