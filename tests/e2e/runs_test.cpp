@@ -220,5 +220,14 @@ TEST(Keyboard, TabSpaceAndArrowsChooseTheLineEndAndAnEmptiedFieldKeepsItsPath) {
     EXPECT_EQ(focus_id(s.dump("back.json")), 112) << "Shift+Tab from the input field wraps to CR";
 }
 
+TEST(Keyboard, EnterWithTheFocusOnStopEndsTheProgram) {
+    ReplaySession s;
+    const RunResult r = s.run_script("enter_on_stop.replay");
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    const json d = s.dump("focus.json");
+    EXPECT_EQ(d.at("focus"), find_child(*find_window(d, "ZEPRA 1.00S"), 106)->at("handle"));
+    EXPECT_FALSE(std::filesystem::exists(s.dir() / "never.json"));
+}
+
 }  // namespace
 }  // namespace e2e
