@@ -5,6 +5,7 @@
 #include "control/frame_fixture.h"
 #include "dialog/dialog_service.h"
 #include "meter/graphics_window.h"
+#include "platform/gdi/surface.h"
 
 #include <utility>
 #include <vector>
@@ -189,11 +190,19 @@ TEST_F(FrameTest, ClassNamesComeFromTheInstanceHandle) {
     DestroyWindow(w);
 }
 
-TEST_F(FrameTest, FocusMakesAHiddenCaretOfTheFontHeight) {
+TEST_F(FrameTest, FocusMakesAHiddenCaretThatBlinksAt300Ms) {
     OPENW(task, 30, 0, 0, 100, 100, 0);
     SetFocus(0);
     SetFocus(task.meter.windows[30].window);
     EXPECT_EQ(GetCaretBlinkTime(), 300);
+    // Hidden: nothing of it shows in the new window's white client area.
+    gdi::Surface screen(gdi::SCREEN_WIDTH, gdi::SCREEN_HEIGHT);
+    host::compose(screen);
+    int marked = 0;
+    for (int y = 1; y < 99; ++y)
+        for (int x = 1; x < 99; ++x)
+            if (gdi::from_pixel(screen.at(x, y)) != RGB(255, 255, 255)) ++marked;
+    EXPECT_EQ(marked, 0);
 }
 
 }  // namespace
