@@ -105,6 +105,35 @@ public:
     // the caller applies the rules one write at a time.
     bool put_rules(FilterVars& v, std::int32_t byte) {
         if (m_capacity - m_position < 4) return false;
+        FilterVars w = v;  // a copy that no byte store can alias
+        std::uint32_t put = rules_into(m_buffer + m_position, w, byte);
+        m_position += put;
+        m_wrote = m_wrote | (put != 0);
+        v = w;
+        if (m_position >= m_capacity) full();
+        return true;
+    }
+
+    // A window dense with bytes that rules touch (random data) goes byte by byte without
+    // looking for runs: each byte puts at most three bytes, so with room for 64 of them
+    // the buffer cannot fill inside the window.
+    bool put_window_by_rules(FilterVars& v, const std::uint8_t* p, std::size_t n) {
+        if (m_capacity - m_position < 3 * 64 + 4) return false;
+        FilterVars w = v;
+        std::uint8_t* const start = m_buffer + m_position;
+        std::uint8_t* d = start;
+        for (std::size_t k = 0; k < n; ++k) d += rules_into(d, w, p[k]);
+        m_position = static_cast<std::uint32_t>(d - m_buffer);
+        m_wrote = m_wrote | (d != start);
+        v = w;
+        if (m_position >= m_capacity) full();
+        return true;
+    }
+
+    // The four rules for one byte, without a branch on which of them fire: up to three line
+    // ends and the byte are stored at d and the count of bytes put is returned. d must have
+    // room for four.
+    static std::uint32_t rules_into(std::uint8_t* d, FilterVars& v, std::int32_t byte) {
         const bool r1 = byte == v.car;
         std::int32_t count = r1 ? 0 : v.count;
         const bool r2 = (v.margin < count) & (byte == v.sp);
@@ -113,7 +142,6 @@ public:
         const bool r3 = v.last < count;
         count = r3 ? 0 : count;
         const bool copied = !((grab < v.sp) | (grab > v.big));
-        std::uint8_t* d = m_buffer + m_position;
         const auto line_end = static_cast<std::uint8_t>(v.car);
         std::uint32_t n = 0;
         d[n] = line_end;
@@ -124,13 +152,11 @@ public:
         n += r3;
         d[n] = static_cast<std::uint8_t>(grab);
         n += copied;
-        m_position += n;
-        m_wrote = m_wrote | (n != 0);
-        v.count = copied ? count + 1 : count;
-        v.flag = copied ? 0 : 1;
+        // Arithmetic, not a choice: on random data a branch here is a coin toss.
+        v.count = count + static_cast<std::int32_t>(copied);
+        v.flag = 1 - static_cast<std::int32_t>(copied);
         v.grab = grab;
-        if (m_position >= m_capacity) full();
-        return true;
+        return n;
     }
 
     // A run of at most 64 bytes whose source may be read 64 bytes far: one fixed-size copy
@@ -237,6 +263,9 @@ WindowMasks masks_of(const std::uint8_t* p) {
     return m;
 }
 
+// Bytes outside 32..127 in a window from which on it goes byte by byte.
+constexpr int DENSE_WINDOW = 12;
+
 inline std::size_t first_bit(std::uint64_t x) {
     return x ? static_cast<std::size_t>(__builtin_ctzll(x)) : 64;
 }
@@ -299,6 +328,17 @@ void filter_with(Task& task, const RunClasses& cls, const std::uint8_t* p, std::
         while (i < n && readable - i >= 64) {
             WindowMasks m = masks_of(p + i);
             const std::size_t limit = std::min<std::size_t>(64, n - i);
+            if (__builtin_popcountll(m.other) >= DENSE_WINDOW) {
+                FilterVars v{car, margin, last, sp, big, count, grab, flag};
+                if (sink.put_window_by_rules(v, p + i, limit)) {
+                    count = v.count;
+                    grab = v.grab;
+                    flag = v.flag;
+                    ended_in_run = false;
+                    i += limit;
+                    continue;
+                }
+            }
             std::size_t o = 0;
             for (;;) {
                 // A run (maybe empty) up to the next byte that a rule touches, then that byte.

@@ -205,6 +205,7 @@ void CLOSEALL(Task& task) {
 std::int32_t EOF_(Task& task, int channel) {
     ChannelBlock* block = open_block(task.conv, channel);
     if (!block) channel_error(task, channel, 24, 0);
+    if (block->mode != MODE_INPUT) return -1;  // nothing to read from an output channel
     std::uint32_t left = block->valid - block->position;
     if (left > 1) return 0;
     if (left == 1) {
