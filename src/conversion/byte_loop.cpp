@@ -328,7 +328,9 @@ void filter_with(Task& task, const RunClasses& cls, const std::uint8_t* p, std::
         while (i < n && readable - i >= 64) {
             WindowMasks m = masks_of(p + i);
             const std::size_t limit = std::min<std::size_t>(64, n - i);
-            if (__builtin_popcountll(m.other) >= DENSE_WINDOW) {
+            const std::uint64_t inside =
+                limit == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << limit) - 1;
+            if (__builtin_popcountll(m.other & inside) >= DENSE_WINDOW) {
                 FilterVars v{car, margin, last, sp, big, count, grab, flag};
                 if (sink.put_window_by_rules(v, p + i, limit)) {
                     count = v.count;
