@@ -176,8 +176,8 @@ void erase_now(HWND hwnd) {
     if (w == nullptr) return;
     w->frame_pending = false;
     w->erase_pending = false;
-    w->has_update = true;
     w->update = rect_union(w->update, client_rect_of(*w));
+    w->has_update = !rect_empty(w->update);  // a window without a client area never paints
     send_erase(hwnd, nullptr);
 }
 
@@ -186,8 +186,8 @@ void erase_tree_now(HWND hwnd) {
     collect_visible_tree(hwnd, tree);
     for (HWND h : tree) {
         Window* w = find_window(h);
-        w->has_update = true;
         w->update = client_rect_of(*w);
+        w->has_update = !rect_empty(w->update);
         w->erase_pending = true;
         w->frame_pending = true;
     }

@@ -33,6 +33,14 @@ TEST_F(WmTest, DrawingRightAfterCreationSurvivesTheFirstPaint) {
     EXPECT_FALSE(GetUpdateRect(a, &update, FALSE));
 }
 
+TEST_F(WmTest, WindowWithoutAClientAreaIsNeverPainted) {
+    const HWND empty = top(0, 0, 0, 0, WS_VISIBLE | WS_POPUP | WS_BORDER);
+    EXPECT_TRUE(IsWindowVisible(empty));
+    RECT update;
+    EXPECT_FALSE(GetUpdateRect(empty, &update, FALSE));
+    EXPECT_TRUE(drain().empty());
+}
+
 struct ExposeCase {
     const char* name;
     const char* cover_class;
