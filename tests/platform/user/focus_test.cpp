@@ -61,6 +61,20 @@ TEST_P(ClickActivation, PressTakenFromTheQueueActivatesEvenWhenDiscarded) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClickActivation, ::testing::Values(UINT(PM_REMOVE), UINT(PM_NOREMOVE)));
 
+TEST_F(WmTest, PressOnACaptionActivatesAndMakesNoClientMessage) {
+    const HWND a = top(10, 10, 200, 100, WS_VISIBLE, "rec", "a");  // caption rows 11 to 28
+    const HWND c = child(a, 1, 0, 0, 50, 20);
+    SetFocus(c);
+    top(300, 10, 100, 100);
+    drain();
+    mouse(host::InputKind::ButtonDown, 100, 15);
+    mouse(host::InputKind::ButtonUp, 100, 15);
+    EXPECT_TRUE(drain(0, WM_MOUSEFIRST, WM_MOUSELAST).empty());
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(GetFocus(), c);
+    EXPECT_FALSE(host::input_pending());
+}
+
 TEST_F(WmTest, ReactivatedWindowGivesTheFocusBackToItsLastControl) {
     const HWND a = top(10, 10, 200, 150);
     const HWND first = child(a, 1, 0, 0, 50, 20);
