@@ -108,9 +108,13 @@ void invalidate_children(HWND hwnd, const RECT& r, bool erase) {
     }
 }
 
+// No window is ever seen larger than this on a 640 x 480 screen; a window made larger keeps
+// pixels for this much of it, so that its size cannot exhaust memory.
+constexpr int MAX_SURFACE_SIDE = 2048;
+
 void make_top_surface(Window& w) {
-    const int width = rect_width(w.rect);
-    const int height = rect_height(w.rect);
+    const int width = std::min(rect_width(w.rect), MAX_SURFACE_SIDE);
+    const int height = std::min(rect_height(w.rect), MAX_SURFACE_SIDE);
     if (!w.surface) w.surface = std::make_unique<gdi::Surface>();
     *w.surface = gdi::Surface(width, height, sys_pixel(COLOR_WINDOW));
 }

@@ -44,6 +44,21 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"sizing_border", WS_VISIBLE | WS_CAPTION | WS_THICKFRAME, {104, 73, 296, 166}}),
     [](const auto& row) { return std::string(row.param.name); });
 
+TEST_F(WmTest, HugeWindowKeepsItsRectanglesAndStaysDrawable) {
+    const HWND h = top(-100, -100, 32000, 32000);
+    RECT r;
+    GetClientRect(h, &r);
+    EXPECT_EQ(r.right, 31998);
+    const HDC dc = GetDC(h);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    PatBlt(dc, 0, 0, 32000, 32000, PATCOPY);
+    SetPixel(dc, 30000, 30000, RGB(255, 0, 0));
+    ReleaseDC(h, dc);
+    drain(0, 0, 0, true);
+    EXPECT_EQ(screen_px(0, 0), 0u);
+    EXPECT_EQ(screen_px(639, 479), 0u);
+}
+
 TEST_F(WmTest, MetricsMatchTheFrames) {
     EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 20);
     EXPECT_EQ(GetSystemMetrics(SM_CXBORDER), 1);
