@@ -295,8 +295,12 @@ void check_run(zepra::Task& task, bool finished, int exit_code) {
         std::fprintf(g_watch.report, "RUN %s ok\n", label.c_str());
         return;
     }
-    // Cut short: a shut-down or a break at the 100 % key wait keeps exactly what was converted
-    // before it; any other end keeps a beginning of the whole output.
+    // Cut short. A run that ended before it opened the output (a missing input, a margin
+    // outside 32 bits, an input that cannot be opened) left the file as it was.
+    const auto was = g_watch.before.find(out_key);
+    if (!fs::exists(out) || (was != g_watch.before.end() && was->second == got)) return;
+    // A shut-down or a break at the 100 % key wait keeps exactly what was converted before it;
+    // any other end keeps a beginning of the whole output.
     if ((exit_code == 0 || exit_code == 128) && run.key_wait_at >= 0) {
         zepra::model::Conversion p;
         p.car = c.L_CAR;
@@ -460,7 +464,7 @@ int main(int argc, char** argv) {
         else if (a == "--seed") opt.seed = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));
         else if (a == "--jobs") opt.jobs = std::max(1, std::atoi(v.c_str()));
         else if (a == "--keep") opt.keep = v;
-        else if (a == "--replay") opt.replay = v;
+        else if (a == "--replay") opt.replay = fs::absolute(v).string();
         else {
             std::fprintf(stderr, "usage: zepra_monkey [--events N] [--seed S] [--jobs J] [--keep DIR] [--replay PATH]\n");
             return 2;
