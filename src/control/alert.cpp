@@ -91,6 +91,14 @@ void track_press(Task& task, HWND box, const MSG& msg) {
     for (;;) {
         SendMessage(under, BM_SETSTATE, pressed ? 1 : 0, 0);
         if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) break;
+        // A shut-down of the platform (the live window closed, a signal, the end of a replay)
+        // reaches the task only through the queue; looking for WM_QUIT lets it through while
+        // the button is held, instead of tracking for ever. Nothing is taken from the queue.
+        MSG quit{};
+        if (PeekMessage(&quit, 0, WM_QUIT, WM_QUIT, PM_NOREMOVE)) {
+            pressed = false;  // the button was never released on: nothing is chosen
+            break;
+        }
         POINT cursor{};
         GetCursorPos(&cursor);
         RECT r{};

@@ -152,6 +152,18 @@ TEST_F(FaultTest, ShutdownDuringTheKeyWaitKeepsEverythingConverted) {
     EXPECT_TRUE(got == want) << first_difference(got, want);
 }
 
+// The session ends (the replay's shut-down) while the left button is held down on the alert's
+// button: the press is tracked until the button goes up, and the shut-down must still get
+// through at once rather than after the replay gives up on the program (30 s).
+TEST_F(FaultTest, ShutdownWhileTheAlertButtonIsHeldEndsAtOnce) {
+    const auto start = std::chrono::steady_clock::now();
+    const int code = run_session(m_dir, "key Enter\ndump alert.json\npress 318 250\n");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(code, 125);
+    EXPECT_TRUE(tree_has_text(dump_of(m_dir, "alert.json"), "Abort!"));
+    EXPECT_LT(took, std::chrono::seconds(10));
+}
+
 // Input and output one file, by name, through a hard link and through a symbolic link: the
 // run is refused with the alert, nothing is written, and the program goes on to STOP.
 class SameFile : public FaultTest, public ::testing::WithParamInterface<const char*> {};
