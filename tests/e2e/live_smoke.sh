@@ -62,10 +62,16 @@ xdotool key Return
 sleep 1.5
 # The meter waits at 100 % for a key.
 xdotool key space
-sleep 1
-import -window root "$work/shot.png" 2>/dev/null || fail "no screenshot"
-# A point of the dialog's own background, clear of its controls: client (200, 150).
-px=$(convert "$work/shot.png" -format "%[pixel:p{$((origin_x + 71 + 200)),$((origin_y + 26 + 150))}]" info:)
+# A point of the dialog's own background, clear of its controls: client (200, 150). The meter
+# covers it until the run has ended and the dialog is rebuilt, so look again until it shows
+# (a loaded machine may take a while).
+px=
+for _ in $(seq 40); do
+    sleep 0.5
+    import -window root "$work/shot.png" 2>/dev/null || fail "no screenshot"
+    px=$(convert "$work/shot.png" -format "%[pixel:p{$((origin_x + 71 + 200)),$((origin_y + 26 + 150))}]" info:)
+    case "$px" in *"250,1,200"*) break ;; esac
+done
 case "$px" in
     *"250,1,200"*) ;;
     *) fail "dialog background is $px, not magenta" ;;
@@ -93,7 +99,16 @@ xdotool type --delay 40 "big.in"
 xdotool key --delay 40 Tab
 xdotool type --delay 40 "big.out"
 xdotool key Return
-sleep 1.5
+# Wait until the meter shows its prompt: the yellow patch at meter client (92, 104), which is
+# blue until the 100 % step has drawn it.
+prompt=
+for _ in $(seq 60); do
+    sleep 0.5
+    import -window root "$work/shot2.png" 2>/dev/null || continue
+    prompt=$(convert "$work/shot2.png" -format "%[pixel:p{$((origin_x + 151 + 92)),$((origin_y + 76 + 104))}]" info:)
+    case "$prompt" in *"255,255,0"*) break ;; esac
+done
+case "$prompt" in *"255,255,0"*) ;; *) fail "the meter shows no prompt: $prompt" ;; esac
 kill -TERM "$app_pid"
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$app_pid"
