@@ -9,6 +9,7 @@
 //   double click (radio) -> BN_DOUBLECLICKED (the first click already sent BN_CLICKED)
 //   Space down / up      -> pushed look / released look and the click
 
+#include "platform/user/controls/control_base.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
 
@@ -17,8 +18,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <string>
 
 namespace platform::user {
@@ -55,15 +54,12 @@ struct ButtonState {
     bool space = false;     // Space went down on it and is not yet up
 };
 
-std::map<HWND, std::unique_ptr<ButtonState>>& states() {
-    static std::map<HWND, std::unique_ptr<ButtonState>> table;
+StateTable<ButtonState>& states() {
+    static StateTable<ButtonState> table;
     return table;
 }
 
-ButtonState* find_state(HWND hwnd) {
-    auto it = states().find(hwnd);
-    return it == states().end() ? nullptr : it->second.get();
-}
+ButtonState* find_state(HWND hwnd) { return states().find(hwnd); }
 
 DWORD kind_of(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & 0x0F; }
 
@@ -284,13 +280,12 @@ bool is_auto_radio(HWND hwnd) {
 
 LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto state = std::make_unique<ButtonState>();
-        state->text = creation_text(lParam);
-        states()[hwnd] = std::move(state);
+        states().create(hwnd, lParam);
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
     ButtonState* s = find_state(hwnd);
     if (s == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (auto answer = common_answer(hwnd, message, wParam, lParam, *s)) return *answer;
     const DWORD kind = kind_of(hwnd);
     const bool clickable = kind != BS_GROUPBOX;
 
@@ -301,17 +296,8 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST:
         if (kind == BS_GROUPBOX) return HTTRANSPARENT;
         return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc != 0) {
-            int saved = SaveDC(dc);
-            paint(hwnd, dc, *s);
-            RestoreDC(dc, saved);
-        }
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paint_control(hwnd, *s, paint);
     case WM_ERASEBKGND:
         // A group box leaves its inside to what lies beneath; the others paint it all.
         return 1;
@@ -325,20 +311,11 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         s->font = static_cast<HFONT>(wParam);
         if (LOWORD(static_cast<DWORD>(lParam)) != 0) invalidate_control(hwnd);
         return 0;
-    case WM_GETFONT:
-        return s->font;
-    case WM_GETTEXT:
-        return copy_text_out(s->text, wParam, lParam);
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(s->text.size());
     case WM_SETTEXT:
         s->text = text_of_lparam(lParam);
         DefWindowProc(hwnd, message, wParam, lParam);
         invalidate_control(hwnd);
         return TRUE;
-    case WM_ENABLE:
-        invalidate_control(hwnd);
-        return 0;
     case BM_GETCHECK:
         return is_mark_kind(kind) ? s->check : 0;
     case BM_SETCHECK:

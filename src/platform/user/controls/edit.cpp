@@ -1,6 +1,7 @@
 // The "edit" control: one line of text with a caret. Without ES_AUTOHSCROLL the field takes
 // only what fits its width; with it, the text scrolls to keep the caret in view.
 
+#include "platform/user/controls/control_base.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
 
@@ -8,8 +9,6 @@
 #include "platform/user/user.h"
 
 #include <algorithm>
-#include <map>
-#include <memory>
 #include <string>
 
 namespace platform::user {
@@ -30,15 +29,12 @@ struct EditState {
     bool tracking = false;  // the mouse button is down in the field
 };
 
-std::map<HWND, std::unique_ptr<EditState>>& states() {
-    static std::map<HWND, std::unique_ptr<EditState>> table;
+StateTable<EditState>& states() {
+    static StateTable<EditState> table;
     return table;
 }
 
-EditState* find_state(HWND hwnd) {
-    auto it = states().find(hwnd);
-    return it == states().end() ? nullptr : it->second.get();
-}
+EditState* find_state(HWND hwnd) { return states().find(hwnd); }
 
 bool auto_scroll(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & ES_AUTOHSCROLL) != 0; }
 
@@ -230,29 +226,19 @@ void reset_edit_states() { states().clear(); }
 
 LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto state = std::make_unique<EditState>();
-        state->text = creation_text(lParam);
-        states()[hwnd] = std::move(state);
+        states().create(hwnd, lParam);
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
     EditState* s = find_state(hwnd);
     if (s == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (auto answer = common_answer(hwnd, message, wParam, lParam, *s)) return *answer;
 
     switch (message) {
     case WM_NCDESTROY:
         states().erase(hwnd);
         return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc != 0) {
-            int saved = SaveDC(dc);
-            paint(hwnd, dc, *s);
-            RestoreDC(dc, saved);
-        }
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paint_control(hwnd, *s, paint);
     case WM_ERASEBKGND:
         return 1;  // the paint fills the whole field
     case WM_GETDLGCODE:
@@ -262,12 +248,6 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         place_caret(hwnd, *s);
         if (LOWORD(static_cast<DWORD>(lParam)) != 0) invalidate_control(hwnd);
         return 0;
-    case WM_GETFONT:
-        return s->font;
-    case WM_GETTEXT:
-        return copy_text_out(s->text, wParam, lParam);
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(s->text.size());
     case WM_SETTEXT: {
         // A text set by the program is kept whole, even where it is wider than the field.
         s->text = text_of_lparam(lParam);
@@ -317,9 +297,6 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         DestroyCaret();
         invalidate_control(hwnd);
         notify_parent(hwnd, EN_KILLFOCUS);
-        return 0;
-    case WM_ENABLE:
-        invalidate_control(hwnd);
         return 0;
     case WM_KEYDOWN:
         if (on_keydown(hwnd, *s, wParam)) return 0;

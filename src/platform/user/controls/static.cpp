@@ -1,14 +1,13 @@
 // The "static" control: a label, left-aligned (centred or right-aligned on request), with or
 // without word wrap; lines end at CR LF.
 
+#include "platform/user/controls/control_base.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
 
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 
-#include <map>
-#include <memory>
 #include <string>
 
 namespace platform::user {
@@ -19,14 +18,9 @@ struct StaticState {
     HFONT font = 0;
 };
 
-std::map<HWND, std::unique_ptr<StaticState>>& states() {
-    static std::map<HWND, std::unique_ptr<StaticState>> table;
+StateTable<StaticState>& states() {
+    static StateTable<StaticState> table;
     return table;
-}
-
-StaticState* find_state(HWND hwnd) {
-    auto it = states().find(hwnd);
-    return it == states().end() ? nullptr : it->second.get();
 }
 
 void paint(HWND hwnd, HDC dc, const StaticState& s) {
@@ -61,29 +55,19 @@ void reset_static_states() { states().clear(); }
 
 LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto state = std::make_unique<StaticState>();
-        state->text = creation_text(lParam);
-        states()[hwnd] = std::move(state);
+        states().create(hwnd, lParam);
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
-    StaticState* s = find_state(hwnd);
+    StaticState* s = states().find(hwnd);
     if (s == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (auto answer = common_answer(hwnd, message, wParam, lParam, *s)) return *answer;
 
     switch (message) {
     case WM_NCDESTROY:
         states().erase(hwnd);
         return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc != 0) {
-            int saved = SaveDC(dc);
-            paint(hwnd, dc, *s);
-            RestoreDC(dc, saved);
-        }
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return paint_control(hwnd, *s, paint);
     case WM_ERASEBKGND:
         return 1;
     case WM_GETDLGCODE:
@@ -92,20 +76,11 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         s->font = static_cast<HFONT>(wParam);
         if (LOWORD(static_cast<DWORD>(lParam)) != 0) invalidate_control(hwnd);
         return 0;
-    case WM_GETFONT:
-        return s->font;
-    case WM_GETTEXT:
-        return copy_text_out(s->text, wParam, lParam);
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(s->text.size());
     case WM_SETTEXT:
         s->text = text_of_lparam(lParam);
         DefWindowProc(hwnd, message, wParam, lParam);
         invalidate_control(hwnd);
         return TRUE;
-    case WM_ENABLE:
-        invalidate_control(hwnd);
-        return 0;
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
