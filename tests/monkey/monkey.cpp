@@ -102,13 +102,14 @@ void make_inputs(const fs::path& dir, std::mt19937& rng) {
 
 // ---- the script -------------------------------------------------------------------------------
 
-// The main dialog's controls on the screen (its client area starts at 71, 26).
+// The main dialog's controls on the screen, as its window dump gives them (its client area
+// starts at 71, 25).
 struct Target {
     int x, y, w, h;
 };
-constexpr Target INPUT_FIELD{231, 46, 330, 30}, OUTPUT_FIELD{231, 86, 330, 30},
-    MARGIN_FIELD{231, 126, 35, 25}, START{96, 201, 64, 30}, STOP{496, 201, 64, 30},
-    CR{331, 136, 80, 20}, LF{331, 166, 80, 20};
+constexpr Target INPUT_FIELD{231, 45, 330, 30}, OUTPUT_FIELD{231, 85, 330, 30},
+    MARGIN_FIELD{231, 125, 35, 25}, START{96, 200, 64, 30}, STOP{496, 200, 64, 30},
+    CR{331, 135, 80, 20}, LF{331, 165, 80, 20};
 
 class Generator {
 public:
