@@ -73,6 +73,9 @@ void reset_host();
 // ---- what the devices read -------------------------------------------------------------------
 // Draws the desktop, every visible top-level window in z-order and the caret into the screen.
 void compose(gdi::Surface& screen);
+// Milliseconds from now until the caret blinks next (shows or hides by itself), or -1 when
+// there is no caret that could show: until then the composed screen only changes by drawing.
+int ms_until_caret_blink();
 
 struct WindowInfo {
     HWND handle = 0;

@@ -10,7 +10,9 @@
 #include "platform/user/user.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
+#include <cstring>
 
 namespace platform::screen {
 
@@ -24,9 +26,10 @@ constexpr int H = gdi::SCREEN_HEIGHT;
 // the budget has refilled.
 constexpr double PRESENT_SHARE = 0.25;
 constexpr double MAX_BUDGET_MS = 25.0;
-// While the program idles, the screen is still shown this often, so the caret blinks.
-constexpr Uint32 IDLE_PRESENT_MS = 100;
-constexpr int IDLE_WAIT_MS = 20;
+// While the program idles, the device sleeps in the event wait until input arrives or the
+// caret blinks next; without a caret, at most this long, so that a shut-down signal that does
+// not cut the wait short is still seen soon.
+constexpr int LONGEST_SLEEP_MS = 250;
 
 struct IconStore {
     bool set = false;
@@ -50,6 +53,23 @@ int latin1_from_utf8(const char* text) {
         return cp <= 0xFF ? cp : 0;
     }
     return 0;
+}
+
+// Whether an OpenGL renderer draws through a software rasteriser (llvmpipe, softpipe, swrast).
+bool renders_in_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr || SDL_GL_GetCurrentContext() == nullptr) return false;
+    const unsigned char* name = get_string(GL_RENDERER_NAME);
+    if (name == nullptr) return false;
+    const std::string text(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (text.find(soft) != std::string::npos) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -76,6 +96,16 @@ bool LiveDevice::open(std::string* reason) {
         return false;
     }
     m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+    if (m_renderer && renders_in_software(m_renderer)) {
+        // A rasteriser on the processor (a desktop without a graphics driver, a virtual
+        // display) spends a whole 3-D frame over many threads on every present, even for a
+        // caret blink; SDL's own 2-D renderer, straight into the window's shared-memory image,
+        // costs a fraction of that.
+        SDL_DestroyRenderer(m_renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+    }
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) {
         *reason = SDL_GetError();
@@ -115,18 +145,63 @@ void LiveDevice::present() {
     gdi::Surface& screen = gdi::screen_surface();
     host::compose(screen);
     m_dirty = false;
-    m_last_present = SDL_GetTicks();
+    const int blink = host::ms_until_caret_blink();
+    m_blink_due = blink < 0 ? std::nullopt : std::optional<DWORD>(GetCurrentTime() + DWORD(blink));
     update_title();
-    // Scaling and presenting cost far more than composing: skip them when nothing changed
-    // (the idle program's caret blinks through this same path).
-    if (!m_exposed && screen.pixels == m_shown) return;
+    if (m_shown.size() != screen.pixels.size()) {
+        m_shown.assign(screen.pixels.size(), 0);
+        m_exposed = true;
+    }
+    // Scaling and presenting cost far more than composing: skip them when nothing changed,
+    // and send the texture only the rows and columns that did (a caret blink is a few pixels).
+    const SDL_Rect changed = m_exposed ? SDL_Rect{0, 0, W, H} : changed_rect(screen.pixels);
+    if (changed.w == 0) return;
     m_exposed = false;
-    m_shown = screen.pixels;
-    SDL_UpdateTexture(m_texture, nullptr, screen.pixels.data(), W * 4);
+    const std::uint32_t* from = screen.pixels.data() + std::size_t(changed.y) * W + std::size_t(changed.x);
+    SDL_UpdateTexture(m_texture, &changed, from, W * 4);
+    for (int y = changed.y; y < changed.y + changed.h; ++y) {
+        const std::size_t row = std::size_t(y) * W + std::size_t(changed.x);
+        std::copy_n(screen.pixels.begin() + std::ptrdiff_t(row), changed.w, m_shown.begin() + std::ptrdiff_t(row));
+    }
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);
+}
+
+SDL_Rect LiveDevice::changed_rect(const std::vector<std::uint32_t>& pixels) const {
+    if (m_shown.size() != pixels.size()) return SDL_Rect{0, 0, W, H};
+    const auto row_same = [&](int y) {
+        return std::equal(pixels.begin() + std::ptrdiff_t(y) * W, pixels.begin() + std::ptrdiff_t(y + 1) * W,
+                          m_shown.begin() + std::ptrdiff_t(y) * W);
+    };
+    int top = 0;
+    while (top < H && row_same(top)) ++top;
+    if (top == H) return SDL_Rect{0, 0, 0, 0};
+    int bottom = H;
+    while (row_same(bottom - 1)) --bottom;
+    int left = W;
+    int right = 0;
+    for (int y = top; y < bottom; ++y) {
+        const std::size_t row = std::size_t(y) * W;
+        int x = 0;
+        while (x < left && pixels[row + std::size_t(x)] == m_shown[row + std::size_t(x)]) ++x;
+        left = x;
+        x = W;
+        while (x > right && pixels[row + std::size_t(x) - 1] == m_shown[row + std::size_t(x) - 1]) --x;
+        right = x;
+    }
+    return SDL_Rect{left, top, right - left, bottom - top};
+}
+
+bool LiveDevice::needs_present() const {
+    return m_dirty || (m_blink_due && DWORD(GetCurrentTime() - *m_blink_due) < 0x80000000u);
+}
+
+int LiveDevice::sleep_ms() const {
+    if (!m_blink_due) return LONGEST_SLEEP_MS;
+    const auto left = std::int32_t(*m_blink_due - GetCurrentTime());
+    return std::clamp(left, 0, LONGEST_SLEEP_MS);
 }
 
 void LiveDevice::update_title() {
@@ -231,16 +306,19 @@ void LiveDevice::pump(int timeout_ms) {
 }
 
 void LiveDevice::idle() {
-    // The program polls without waiting; give the processor back for a moment unless input
-    // is already there.
-    pump(host::input_pending() ? 0 : IDLE_WAIT_MS);
-    if (m_dirty || SDL_GetTicks() - m_last_present >= IDLE_PRESENT_MS) present();
+    // The program polls without waiting and nothing came: show what it drew, then give the
+    // processor back until input arrives or the caret blinks, unless input is already there.
+    if (needs_present()) present();
+    pump(host::input_pending() ? 0 : std::max(1, sleep_ms()));
+    if (needs_present()) present();
+    update_title();
 }
 
 void LiveDevice::wait() {
     while (!host::input_pending() && host::shutdown_reason() == host::ShutdownReason::None) {
-        if (m_dirty || SDL_GetTicks() - m_last_present >= IDLE_PRESENT_MS) present();
-        pump(IDLE_WAIT_MS);
+        if (needs_present()) present();
+        pump(std::max(1, sleep_ms()));
+        update_title();
     }
     if (m_dirty) present();
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ private:
     void pump(int timeout_ms);
     void handle(const SDL_Event& e, const SDL_Event* next, bool* next_used);
     void present();
+    SDL_Rect changed_rect(const std::vector<std::uint32_t>& pixels) const;  // against m_shown
+    bool needs_present() const;
+    int sleep_ms() const;
     void update_title();
     POINT to_screen(int x, int y) const;
 
@@ -43,7 +47,7 @@ private:
     bool m_dirty = true;
     bool m_exposed = true;              // the window needs its picture again, changed or not
     std::vector<std::uint32_t> m_shown;  // the screen as last presented
-    Uint32 m_last_present = 0;
+    std::optional<DWORD> m_blink_due;  // when the caret shown last blinks by itself
     double m_budget_ms = 25.0;  // what presents may still cost now (see drawn())
     Uint64 m_budget_at = 0;
     std::string m_title;

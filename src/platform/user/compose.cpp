@@ -100,6 +100,13 @@ void compose(gdi::Surface& screen) {
     draw_caret(screen);
 }
 
+int ms_until_caret_blink() {
+    const WmState& s = state();
+    if (!s.has_caret || s.caret.hide_level > 0 || !visible_chain(s.caret.owner)) return -1;
+    const DWORD period = s.blink_ms == 0 ? 1 : s.blink_ms;
+    return int(period - GetCurrentTime() % period);
+}
+
 std::vector<WindowInfo> window_tree() {
     std::vector<WindowInfo> out;
     const std::vector<HWND> tops = state().top_levels;

@@ -214,7 +214,10 @@ BOOL HideCaret(HWND hwnd) {
     return TRUE;
 }
 
-void SetCaretBlinkTime(UINT ms) { state().blink_ms = ms == 0 ? 1 : ms; }
+void SetCaretBlinkTime(UINT ms) {
+    state().blink_ms = ms == 0 ? 1 : ms;
+    host::notify_drawn();  // the blink's phase follows the period
+}
 
 UINT GetCaretBlinkTime() { return state().blink_ms; }
 
