@@ -99,21 +99,6 @@ public:
         }
     }
 
-    // The four rules for one byte, without a branch on which of them fire: up to three line
-    // ends and the byte are stored and the position moves by as many as were put. Only when
-    // four bytes fit, so that the buffer cannot fill part-way through; false otherwise, and
-    // the caller applies the rules one write at a time.
-    bool put_rules(FilterVars& v, std::int32_t byte) {
-        if (m_capacity - m_position < 4) return false;
-        FilterVars w = v;  // a copy that no byte store can alias
-        std::uint32_t put = rules_into(m_buffer + m_position, w, byte);
-        m_position += put;
-        m_wrote = m_wrote | (put != 0);
-        v = w;
-        if (m_position >= m_capacity) full();
-        return true;
-    }
-
     // A window dense with bytes that rules touch (random data) goes byte by byte without
     // looking for runs: each byte puts at most three bytes, so with room for 64 of them
     // the buffer cannot fill inside the window.
@@ -162,20 +147,6 @@ public:
         return n;
     }
 
-    // A run of at most 64 bytes whose source may be read 64 bytes far: one fixed-size copy
-    // when the buffer has room for all 64. Bytes stored past the run lie beyond the position
-    // and are overwritten later.
-    void put_short_run(const std::uint8_t* p, std::size_t n, std::size_t readable) {
-        if (n <= 64 && readable >= 64 && m_capacity - m_position >= 64) {
-            std::memcpy(m_buffer + m_position, p, 64);
-            m_position += static_cast<std::uint32_t>(n);
-            m_wrote = m_wrote | (n != 0);
-            if (m_position >= m_capacity) full();
-        } else {
-            put_run(p, n);
-        }
-    }
-
 #if defined(__SSE2__)
     // With the standard classes: scans a run and copies it in the same pass, 16 bytes at a
     // time straight into the buffer. The run stops early where the buffer fills; the caller's
@@ -219,7 +190,10 @@ private:
                                  std::size_t avail, std::uint8_t* dst, std::size_t room,
                                  char below) {
         const __m128i limit = _mm_set1_epi8(below);
-        while (i < end && i + 16 <= avail && i + 16 <= room) {
+        // Whole 16-byte steps start below `stop`: inside the span, the input and the room.
+        const std::size_t reach = std::min(avail, room);
+        const std::size_t stop = reach >= 16 ? std::min(end, reach - 15) : 0;
+        while (i < stop) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
             unsigned ok = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, limit)));
@@ -268,10 +242,20 @@ WindowMasks masks_of(const std::uint8_t* p) {
 
 // Bytes outside 32..127 in a window from which on it goes byte by byte.
 constexpr int DENSE_WINDOW = 12;
+// After this many runs in a row shorter than SHORT_RUN, the next window is looked at for
+// density (a line end's CR LF alone makes one short run).
+constexpr std::size_t SHORT_RUN = 8;
+constexpr int DENSE_AFTER = 3;
 
-inline std::size_t first_bit(std::uint64_t x) {
-    return x ? static_cast<std::size_t>(__builtin_ctzll(x)) : 64;
+// Without the processor's own instruction (not in the base x86-64 set) the compiler calls a
+// library routine; this is a handful of instructions inline.
+inline int popcount(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((x * 0x0101010101010101u) >> 56);
 }
+
 #endif
 
 // Filters p[0..n) as n calls of P_DO_CHECK would: runs that no rule can touch are copied in
@@ -323,65 +307,27 @@ void filter_with(Task& task, const RunClasses& cls, const std::uint8_t* p, std::
     };
 
 #if defined(__SSE2__)
-    // With the standard settings, 64-byte windows: the next byte that a rule touches is the
-    // first of a byte outside 32..127, a space past the margin, or the byte that arrives past
-    // the hard limit; everything before it is copied as it stands.
-    if (cls.standard) {
-        bool ended_in_run = false;
-        while (i < n && readable - i >= 64) {
+    // Short runs in a row: the input may be dense with bytes that rules touch.
+    int short_runs = 0;
+#endif
+    while (i < n) {
+#if defined(__SSE2__)
+        // Dense input (random data) goes a 64-byte window at a time byte by byte without
+        // looking for runs; text, whose runs are long, never pays for the window's masks.
+        if (short_runs >= DENSE_AFTER && cls.standard && readable - i >= 64 && n - i >= 64) {
             WindowMasks m = masks_of(p + i);
-            const std::size_t limit = std::min<std::size_t>(64, n - i);
-            const std::uint64_t inside =
-                limit == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << limit) - 1;
-            if (__builtin_popcountll(m.other & inside) >= DENSE_WINDOW) {
+            if (popcount(m.other) >= DENSE_WINDOW) {
                 FilterVars v{car, margin, last, sp, big, count, grab, flag};
-                if (sink.put_window_by_rules(v, p + i, limit)) {
+                if (sink.put_window_by_rules(v, p + i, 64)) {
                     count = v.count;
                     grab = v.grab;
                     flag = v.flag;
-                    ended_in_run = false;
-                    i += limit;
+                    i += 64;
                     continue;
                 }
             }
-            std::size_t o = 0;
-            for (;;) {
-                // A run (maybe empty) up to the next byte that a rule touches, then that byte.
-                const std::int64_t soft_from =
-                    std::clamp<std::int64_t>(std::int64_t{margin} - count + 1, 0, 64);
-                const std::int64_t hard_at =
-                    std::clamp<std::int64_t>(std::int64_t{last} - count + 1, 0, 64);
-                std::uint64_t spaces = m.space >> o;
-                spaces = soft_from < 64 ? spaces & (~std::uint64_t{0} << soft_from) : 0;
-                std::size_t e = std::min(limit - o, first_bit((m.other >> o) | spaces));
-                e = std::min(e, static_cast<std::size_t>(hard_at));
-                sink.put_short_run(p + i + o, e, readable - i - o);
-                count += static_cast<std::int32_t>(e);
-                ended_in_run = e > 0 ? true : ended_in_run;
-                o += e;
-                if (o >= limit) break;
-                FilterVars v{car, margin, last, sp, big, count, grab, flag};
-                if (sink.put_rules(v, p[i + o])) {
-                    count = v.count;
-                    grab = v.grab;
-                    flag = v.flag;
-                } else {
-                    rules(i + o);
-                }
-                ended_in_run = false;
-                if (++o >= limit) break;
-            }
-            i += limit;
         }
-        // Runs leave L_GRAB and L_FLAG as their last byte would.
-        if (ended_in_run) {
-            grab = p[i - 1];
-            flag = 0;
-        }
-    }
 #endif
-
-    while (i < n) {
         std::size_t left = n - i;
         std::size_t span_any = static_cast<std::size_t>(
             std::clamp<std::int64_t>(soft_limit - count + 1, 0, static_cast<std::int64_t>(left)));
@@ -402,6 +348,9 @@ void filter_with(Task& task, const RunClasses& cls, const std::uint8_t* p, std::
             }
             if (run > 0) sink.put_run(p + i, run);
         }
+#if defined(__SSE2__)
+        short_runs = run < SHORT_RUN ? short_runs + 1 : 0;
+#endif
         if (run > 0) {
             count += static_cast<std::int32_t>(run);
             grab = p[i + run - 1];
