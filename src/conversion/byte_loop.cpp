@@ -359,6 +359,10 @@ void filter_with(Task& task, const RunClasses& cls, const std::uint8_t* p, std::
             if (i == n) break;
         }
         rules(i++);
+        // With the standard settings a byte outside 32..127 (the CR's LF) starts no run.
+        if (cls.standard) {
+            while (i < n && static_cast<std::int8_t>(p[i]) < 32) rules(i++);
+        }
     }
     sink.sync();
     c.L_COUNT = count;
