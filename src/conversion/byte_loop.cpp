@@ -69,6 +69,14 @@ struct FilterVars {
     std::int32_t count, grab, flag;
 };
 
+// After this many runs in a row shorter than SHORT_RUN, the next window is looked at for
+// density (a line end's CR LF alone makes one short run).
+constexpr std::size_t SHORT_RUN = 8;
+constexpr int DENSE_AFTER = 3;
+// The fast path runs while the buffer has at least this much room, so that no run or rule
+// in it needs to look for the write-out.
+constexpr std::ptrdiff_t FAST_ROOM = 64;
+
 // Channel #2's buffer, filled as PRCHR fills it: the buffer is written out at the moment its
 // last byte is put in. The position lives in a register while the sink works (stores through
 // the byte pointer would otherwise make the compiler reload it after every byte); the block
@@ -168,6 +176,79 @@ public:
     }
 #endif
 
+#if defined(__SSE2__)
+    // The common path with the standard settings: a run (scanned and copied 16 bytes a step),
+    // then the rules for the byte that ended it and for any bytes outside 32..127 right after
+    // it, stored straight into the buffer with the state in locals. It stops where less than
+    // FAST_ROOM is left in the buffer (the caller's careful path takes it to the write-out) or
+    // after DENSE_AFTER short runs in a row, and returns the bytes it took.
+    std::size_t put_standard(FilterVars& v, const std::uint8_t* p, std::size_t n,
+                             std::size_t readable, int& short_runs) {
+        FilterVars w = v;  // a copy that no byte store can alias
+        std::uint8_t* const start = m_buffer + m_position;
+        std::uint8_t* const cap = m_buffer + m_capacity;
+        std::uint8_t* d = start;
+        const std::int64_t margin = w.margin;
+        const std::int64_t last = w.last;
+        const auto line_end = static_cast<std::uint8_t>(w.car);
+        std::size_t i = 0;
+        while (i < n && cap - d >= FAST_ROOM) {
+            const auto room = static_cast<std::size_t>(cap - d);
+            // The stretch of bytes 32..127 up to the next byte outside them, copied as it is
+            // scanned; it leaves room for the four bytes of a rule.
+            const std::size_t limit = std::min(n - i, room - 4);
+            std::size_t run = scan_copy(p + i, 0, limit, readable - i, d, room, 31);
+            // Inside it, a space past the margin is a soft break: the line end takes the
+            // space's place and the column starts again. A byte past the hard limit ends the
+            // run, and the rules below take it.
+            std::int64_t count = w.count;
+            std::size_t from = 0;  // where the column was `count`
+            bool ends_in_break = false;
+            for (;;) {
+                const std::size_t soft_at = from + static_cast<std::size_t>(std::clamp<std::int64_t>(
+                    margin - count + 1, 0, static_cast<std::int64_t>(run - from)));
+                const std::size_t hard_at = from + static_cast<std::size_t>(std::clamp<std::int64_t>(
+                    last - count + 1, 0, static_cast<std::int64_t>(run - from)));
+                std::size_t x = soft_at;
+                while (x < hard_at && p[i + x] != 32) ++x;
+                if (x < hard_at) {
+                    d[x] = line_end;
+                    count = 0;
+                    from = x + 1;
+                    ends_in_break = from == run;
+                    continue;
+                }
+                run = hard_at;
+                count += static_cast<std::int64_t>(hard_at - from);
+                ends_in_break = ends_in_break && from == run;
+                break;
+            }
+            short_runs = run < SHORT_RUN ? short_runs + 1 : 0;
+            if (run > 0) {
+                d += run;
+                w.count = static_cast<std::int32_t>(count);
+                w.grab = ends_in_break ? 255 : p[i + run - 1];
+                w.flag = ends_in_break ? 1 : 0;
+                i += run;
+                if (i == n) break;
+            }
+            // Whatever ended the run, the rules take the next byte as P_DO_CHECK would.
+            d += rules_into(d, w, p[i]);
+            ++i;
+            while (i < n && static_cast<std::int8_t>(p[i]) < 32 && cap - d >= 4) {
+                d += rules_into(d, w, p[i]);
+                ++i;
+            }
+            if (short_runs >= DENSE_AFTER) break;
+        }
+        m_position = static_cast<std::uint32_t>(d - m_buffer);
+        m_wrote = m_wrote | (d != start);
+        v = w;
+        if (m_position >= m_capacity) full();
+        return i;
+    }
+#endif
+
     // Not a destructor: a write error unwinds past the sink, and nothing is to be touched then.
     void sync() {
         if (!m_wrote) return;
@@ -242,10 +323,6 @@ WindowMasks masks_of(const std::uint8_t* p) {
 
 // Bytes outside 32..127 in a window from which on it goes byte by byte.
 constexpr int DENSE_WINDOW = 12;
-// After this many runs in a row shorter than SHORT_RUN, the next window is looked at for
-// density (a line end's CR LF alone makes one short run).
-constexpr std::size_t SHORT_RUN = 8;
-constexpr int DENSE_AFTER = 3;
 
 // Without the processor's own instruction (not in the base x86-64 set) the compiler calls a
 // library routine; this is a handful of instructions inline.
@@ -326,6 +403,16 @@ void filter_with(Task& task, const RunClasses& cls, const std::uint8_t* p, std::
                     continue;
                 }
             }
+        }
+        if (cls.standard && last >= 0) {
+            FilterVars v{car, margin, last, sp, big, count, grab, flag};
+            const std::size_t took = sink.put_standard(v, p + i, n - i, readable - i, short_runs);
+            count = v.count;
+            grab = v.grab;
+            flag = v.flag;
+            i += took;
+            if (i >= n) break;
+            if (took > 0) continue;  // a dense stretch, or the buffer nearly full: look again
         }
 #endif
         std::size_t left = n - i;

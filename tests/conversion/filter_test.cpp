@@ -6,6 +6,7 @@
 #include "conversion_fixture.h"
 
 #include <random>
+#include <vector>
 
 namespace zepra::testing {
 namespace {
@@ -192,6 +193,60 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoop) {
         EXPECT_EQ(finals[1][0], finals[0][0]);
         EXPECT_EQ(finals[1][1], finals[0][1]);
         EXPECT_EQ(finals[1][2], finals[0][2]);
+    }
+}
+
+// Text as the program meets it (CR LF lines of words), where the bulk loop copies whole
+// stretches between line ends and puts the soft breaks in place: words long enough for hard
+// breaks, spaces in runs, the hard limit moved below, at and above the margin (and negative),
+// and buffers that end inside a line.
+TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoopOnText) {
+    std::mt19937 rng(424242);
+    for (int round = 0; round < 60; ++round) {
+        std::string input;
+        const std::size_t length = 500 + rng() % 6000;
+        const int longest_word = 1 + static_cast<int>(rng() % 40);
+        while (input.size() < length) {
+            const int word = 1 + static_cast<int>(rng() % std::uint32_t(longest_word));
+            for (int k = 0; k < word; ++k) input.push_back(static_cast<char>('!' + rng() % 94));
+            input.append(rng() % 5 == 0 ? "  " : " ");
+            if (rng() % 15 == 0) input.append(rng() % 4 == 0 ? "\n" : "\r\n");
+        }
+        const int margin = static_cast<int>(rng() % 100) - 5;
+        const int last = std::array<int, 5>{79, 79, margin, static_cast<int>(rng() % 120), -1}[rng() % 5];
+        const std::uint32_t capacity = std::array<std::uint32_t, 3>{2048, 77, 5}[rng() % 3];
+        const int start_count = static_cast<int>(rng() % 90);
+        const std::uint64_t step = 1 + rng() % 400;
+        SCOPED_TRACE("round " + std::to_string(round) + " margin " + std::to_string(margin) + " last " +
+                     std::to_string(last) + " capacity " + std::to_string(capacity));
+
+        // The output, and the variables after every step of `step` bytes.
+        std::string outputs[2];
+        std::vector<std::array<std::int32_t, 3>> states[2];
+        conversion::ConversionState* c = &m_task->conv;
+        for (int fast = 0; fast < 2; ++fast) {
+            c->L_CAR = 10;
+            c->L_C1 = margin;
+            c->L_LAST = last;
+            c->L_COUNT = start_count;
+            c->L_FLAG = 0;
+            c->L_GRAB = 0;
+            c->channel_capacity = capacity;
+            std::string out = m_dir.path("tout" + std::to_string(fast));
+            conversion::OPEN(*m_task, "i", 1, m_dir.write("tin", input), 128);
+            conversion::OPEN(*m_task, "o", 2, out, 128);
+            for (bool at_end = false; !at_end;) {
+                at_end = (fast ? conversion::convert_bytes(*m_task, step)
+                               : conversion::convert_bytes_per_byte(*m_task, step))
+                             .at_end;
+                states[fast].push_back({c->L_COUNT, c->L_FLAG, c->L_GRAB});
+            }
+            conversion::CLOSE(*m_task, 1);
+            conversion::CLOSE(*m_task, 2);
+            outputs[fast] = ScratchDir::read(out);
+        }
+        ASSERT_EQ(outputs[1], outputs[0]);
+        EXPECT_EQ(states[1], states[0]);
     }
 }
 
