@@ -209,8 +209,7 @@ public:
                     margin - count + 1, 0, static_cast<std::int64_t>(run - from)));
                 const std::size_t hard_at = from + static_cast<std::size_t>(std::clamp<std::int64_t>(
                     last - count + 1, 0, static_cast<std::int64_t>(run - from)));
-                std::size_t x = soft_at;
-                while (x < hard_at && p[i + x] != 32) ++x;
+                const std::size_t x = first_space(p + i, soft_at, hard_at, readable - i);
                 if (x < hard_at) {
                     d[x] = line_end;
                     count = 0;
@@ -248,6 +247,27 @@ public:
         return i;
     }
 #endif
+
+    // The first space in p[from..to), or `to`; p[0..readable) may be read (readable >= to).
+    // The stretch between the margin and the hard limit is short: one pair of compares and
+    // no branch on where the space lies.
+    static std::size_t first_space(const std::uint8_t* p, std::size_t from, std::size_t to,
+                                   std::size_t readable) {
+        if (from >= to) return to;
+        const std::size_t span = to - from;
+        if (span <= 32 && readable - from >= 32) {
+            const __m128i space = _mm_set1_epi8(32);
+            const auto* q = reinterpret_cast<const __m128i*>(p + from);
+            auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q), space)));
+            auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q + 1), space)));
+            std::uint32_t spaces = low | (high << 16);
+            spaces &= span == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << span) - 1;
+            return spaces != 0 ? from + static_cast<std::size_t>(__builtin_ctz(spaces)) : to;
+        }
+        std::size_t x = from;
+        while (x < to && p[x] != 32) ++x;
+        return x;
+    }
 
     // Not a destructor: a write error unwinds past the sink, and nothing is to be touched then.
     void sync() {
