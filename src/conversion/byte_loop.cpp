@@ -497,16 +497,25 @@ ConvertResult convert_bytes_per_byte(Task& task, std::uint64_t max_bytes) {
     return r;
 }
 
+namespace {
+
+// How many of channel #1's unread bytes EOF would call "not the end" without touching the
+// disk, so that they can be taken at once: all of them, but for a last byte that is a Ctrl-Z
+// (whether it ends the file depends on what follows). 0 when the channel is not open for input.
+std::uint32_t bytes_without_end(const ChannelBlock* in) {
+    if (!in || in->mode != MODE_INPUT || in->valid <= in->position) return 0;
+    return in->valid - in->position - (in->buffer[in->valid - 1] == CTRL_Z ? 1 : 0);
+}
+
+}  // namespace
+
 ConvertResult convert_bytes(Task& task, std::uint64_t max_bytes) {
     ConvertResult r;
     RunClasses cls = classes_of(task.conv);
     while (r.bytes < max_bytes) {
         ChannelBlock* in = open_block(task.conv, INPUT_CHANNEL);
-        if (in && in->mode == MODE_INPUT && in->valid - in->position >= 2) {
-            // While two or more bytes are unread, EOF is false without touching the disk, so
-            // all but the last can be taken at once.
-            std::uint64_t n = std::min<std::uint64_t>(in->valid - in->position - 1,
-                                                      max_bytes - r.bytes);
+        if (const std::uint32_t ready = bytes_without_end(in); ready > 0) {
+            std::uint64_t n = std::min<std::uint64_t>(ready, max_bytes - r.bytes);
             const std::uint8_t* p = in->buffer + in->position;
             std::size_t readable = in->capacity - in->position;
             in->position += static_cast<std::uint32_t>(n);
@@ -514,11 +523,14 @@ ConvertResult convert_bytes(Task& task, std::uint64_t max_bytes) {
             r.bytes += n;
             continue;
         }
-        // The last byte of a buffer, or an empty one: the end-of-file rule decides.
+        // An empty buffer, or a Ctrl-Z as its last byte: the end-of-file rule decides, and
+        // reads ahead.
         if (EOF_(task, INPUT_CHANNEL)) {
             r.at_end = true;
             break;
         }
+        // Not the end: what was read is taken at once on the next round.
+        if (bytes_without_end(open_block(task.conv, INPUT_CHANNEL)) > 0) continue;
         task.conv.L_GRAB = ASC(INPSTR(task, 1, INPUT_CHANNEL));
         P_DO_CHECK(task);
         ++r.bytes;
