@@ -121,15 +121,7 @@ int run_replay(const std::string& script_path, const std::function<int()>& progr
     kernel::use_virtual_clock(0);
     kernel::set_cpu286(script.cpu286);
     HeadlessDevice device(std::move(script));
-    struct Detach {
-        ~Detach() {
-            host::set_device(nullptr);
-            restore_shutdown_signals();
-        }
-    } detach;
-    install_shutdown_signals();
-    host::set_device(&device);
-    int code = program();
+    int code = run_on_device(device, program);
     if (!device.replay().failures().empty()) return 2;
     if (host::shutdown_reason() == host::ShutdownReason::ScriptEnded) return 125;
     return code;

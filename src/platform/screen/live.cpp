@@ -374,15 +374,7 @@ int run_live(const std::function<int()>& program) {
             SDL_Quit();
             return 1;
         }
-        struct Detach {
-            ~Detach() {
-                host::set_device(nullptr);
-                restore_shutdown_signals();
-            }
-        } detach;
-        install_shutdown_signals();
-        host::set_device(&device);
-        code = program();
+        code = run_on_device(device, program);
     }
     SDL_Quit();
     return code;

@@ -41,4 +41,16 @@ bool poll_shutdown_signal() {
     return true;
 }
 
+int run_on_device(host::Device& device, const std::function<int()>& program) {
+    struct Detach {
+        ~Detach() {
+            host::set_device(nullptr);
+            restore_shutdown_signals();
+        }
+    } detach;
+    install_shutdown_signals();
+    host::set_device(&device);
+    return program();
+}
+
 }  // namespace platform::screen

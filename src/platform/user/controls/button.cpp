@@ -286,6 +286,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ButtonState* s = find_state(hwnd);
     if (s == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
     if (auto answer = common_answer(hwnd, message, wParam, lParam, *s)) return *answer;
+    if (auto answer = plain_set_answer(hwnd, message, wParam, lParam, *s)) return *answer;
     const DWORD kind = kind_of(hwnd);
     const bool clickable = kind != BS_GROUPBOX;
 
@@ -307,15 +308,6 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (is_check_kind(kind)) return DLGC_BUTTON;
         if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-    case WM_SETFONT:
-        s->font = static_cast<HFONT>(wParam);
-        if (LOWORD(static_cast<DWORD>(lParam)) != 0) invalidate_control(hwnd);
-        return 0;
-    case WM_SETTEXT:
-        s->text = text_of_lparam(lParam);
-        DefWindowProc(hwnd, message, wParam, lParam);
-        invalidate_control(hwnd);
-        return TRUE;
     case BM_GETCHECK:
         return is_mark_kind(kind) ? s->check : 0;
     case BM_SETCHECK:

@@ -73,4 +73,24 @@ std::optional<LRESULT> common_answer(HWND hwnd, UINT message, WPARAM wParam, LPA
     }
 }
 
+// WM_SETFONT and WM_SETTEXT for a control that only has to be painted again afterwards (the
+// button and the label; the edit field also moves its caret and tells its parent).
+template <class State>
+std::optional<LRESULT> plain_set_answer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                        State& state) {
+    switch (message) {
+    case WM_SETFONT:
+        state.font = static_cast<HFONT>(wParam);
+        if (LOWORD(static_cast<DWORD>(lParam)) != 0) invalidate_control(hwnd);
+        return 0;
+    case WM_SETTEXT:
+        state.text = text_of_lparam(lParam);
+        DefWindowProc(hwnd, message, wParam, lParam);
+        invalidate_control(hwnd);
+        return TRUE;
+    default:
+        return std::nullopt;
+    }
+}
+
 }  // namespace platform::user

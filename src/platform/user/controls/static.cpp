@@ -61,6 +61,7 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     StaticState* s = states().find(hwnd);
     if (s == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
     if (auto answer = common_answer(hwnd, message, wParam, lParam, *s)) return *answer;
+    if (auto answer = plain_set_answer(hwnd, message, wParam, lParam, *s)) return *answer;
 
     switch (message) {
     case WM_NCDESTROY:
@@ -72,15 +73,6 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
-    case WM_SETFONT:
-        s->font = static_cast<HFONT>(wParam);
-        if (LOWORD(static_cast<DWORD>(lParam)) != 0) invalidate_control(hwnd);
-        return 0;
-    case WM_SETTEXT:
-        s->text = text_of_lparam(lParam);
-        DefWindowProc(hwnd, message, wParam, lParam);
-        invalidate_control(hwnd);
-        return TRUE;
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
