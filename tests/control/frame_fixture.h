@@ -86,23 +86,14 @@ inline void type(const std::string& text) {
 inline void move_to(int x, int y) {
     post(platform::host::InputKind::MouseMove, 0, 0, platform::POINT{x, y});
 }
+// The left button (button 0 of the event) goes down, or up, at (x, y).
 inline void press(int x, int y) {
     move_to(x, y);
-    platform::host::InputEvent e;
-    e.kind = platform::host::InputKind::ButtonDown;
-    e.button = 0;
-    e.pt = platform::POINT{x, y};
-    e.time = platform::GetCurrentTime();
-    platform::host::post_input(e);
+    post(platform::host::InputKind::ButtonDown, 0, 0, platform::POINT{x, y});
 }
 inline void release(int x, int y) {
     move_to(x, y);
-    platform::host::InputEvent e;
-    e.kind = platform::host::InputKind::ButtonUp;
-    e.button = 0;
-    e.pt = platform::POINT{x, y};
-    e.time = platform::GetCurrentTime();
-    platform::host::post_input(e);
+    post(platform::host::InputKind::ButtonUp, 0, 0, platform::POINT{x, y});
 }
 inline void click(int x, int y) {
     press(x, y);

@@ -279,11 +279,7 @@ bool is_auto_radio(HWND hwnd) {
 }
 
 LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        states().create(hwnd, lParam);
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    ButtonState* s = find_state(hwnd);
+    ButtonState* s = states().track(hwnd, message, lParam);
     if (s == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
     if (auto answer = common_answer(hwnd, message, wParam, lParam, *s)) return *answer;
     if (auto answer = plain_set_answer(hwnd, message, wParam, lParam, *s)) return *answer;
@@ -291,9 +287,6 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const bool clickable = kind != BS_GROUPBOX;
 
     switch (message) {
-    case WM_NCDESTROY:
-        states().erase(hwnd);
-        return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_NCHITTEST:
         if (kind == BS_GROUPBOX) return HTTRANSPARENT;
         return DefWindowProc(hwnd, message, wParam, lParam);

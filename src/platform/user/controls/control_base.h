@@ -31,6 +31,20 @@ public:
         return made;
     }
     void erase(HWND hwnd) { m_states.erase(hwnd); }
+    // Follows a control's life through its messages: the state is made at WM_NCCREATE and
+    // dropped at WM_NCDESTROY (both then left to DefWindowProc, as is every message of a
+    // window that has none: nullptr); any other message gets the window's state.
+    State* track(HWND hwnd, UINT message, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            create(hwnd, lParam);
+            return nullptr;
+        }
+        if (message == WM_NCDESTROY) {
+            erase(hwnd);
+            return nullptr;
+        }
+        return find(hwnd);
+    }
     void clear() { m_states.clear(); }
 
 private:

@@ -225,18 +225,11 @@ void on_char(HWND hwnd, EditState& s, WPARAM ch) {
 void reset_edit_states() { states().clear(); }
 
 LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        states().create(hwnd, lParam);
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    EditState* s = find_state(hwnd);
+    EditState* s = states().track(hwnd, message, lParam);
     if (s == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
     if (auto answer = common_answer(hwnd, message, wParam, lParam, *s)) return *answer;
 
     switch (message) {
-    case WM_NCDESTROY:
-        states().erase(hwnd);
-        return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_PAINT:
         return paint_control(hwnd, *s, paint);
     case WM_ERASEBKGND:

@@ -54,19 +54,12 @@ void paint(HWND hwnd, HDC dc, const StaticState& s) {
 void reset_static_states() { states().clear(); }
 
 LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        states().create(hwnd, lParam);
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    StaticState* s = states().find(hwnd);
+    StaticState* s = states().track(hwnd, message, lParam);
     if (s == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
     if (auto answer = common_answer(hwnd, message, wParam, lParam, *s)) return *answer;
     if (auto answer = plain_set_answer(hwnd, message, wParam, lParam, *s)) return *answer;
 
     switch (message) {
-    case WM_NCDESTROY:
-        states().erase(hwnd);
-        return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_PAINT:
         return paint_control(hwnd, *s, paint);
     case WM_ERASEBKGND:
