@@ -76,13 +76,15 @@ void BM_FilterPerCall(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
 }
 
-// The filter alone, on text in memory, into channel #2 on /dev/null with the program's
-// 2048-byte buffer.
+// The filter alone, on text in memory, into channel #2 on /dev/null. The argument is the
+// channel's capacity: with the program's 2048 bytes a write to /dev/null follows every 2048
+// bytes put; with 1 MiB there are 16 writes in all, and what is left is the filter itself.
 void BM_FilterInMemory(benchmark::State& state) {
     const std::string& t = text();
     std::string padded = t + std::string(64, ' ');
     const auto* p = reinterpret_cast<const std::uint8_t*>(padded.data());
     zepra::Task task;
+    task.conv.channel_capacity = static_cast<std::uint32_t>(state.range(0));
     set_up(task);
     for (auto _ : state) {
         zepra::conversion::filter_bytes(task, p, t.size(), padded.size());
@@ -125,7 +127,7 @@ void BM_Copy2048(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FilterPerCall)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterInMemory)->Arg(2048)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelLoop<zepra::conversion::convert_bytes>)
     ->Name("BM_ChannelLoop/bulk")
     ->Arg(2048)
