@@ -110,7 +110,7 @@ public:
     // A window dense with bytes that rules touch (random data) goes byte by byte without
     // looking for runs: each byte puts at most three bytes, so with room for 64 of them
     // the buffer cannot fill inside the window.
-    bool put_window_by_rules(FilterVars& v, const std::uint8_t* p, std::size_t n) {
+    [[gnu::noinline]] bool put_window_by_rules(FilterVars& v, const std::uint8_t* p, std::size_t n) {
         if (m_capacity - m_position < 3 * 64 + 4) return false;
         FilterVars w = v;
         std::uint8_t* const start = m_buffer + m_position;
@@ -173,6 +173,135 @@ public:
             if (m_position >= m_capacity) full();
         }
         return run;
+    }
+#endif
+
+#if defined(__SSE2__)
+    // Text with the usual settings, where the window from the margin up to the hard limit
+    // fits one 32-byte load: a line at a time with the least bookkeeping. A scan copies the
+    // line up to the byte outside 32..127 that ends it; a soft break is the first space in
+    // the window, stored over it; where the window holds none and the line goes on, the line
+    // stops at the hard limit and the rules take that byte; then the bytes outside 32..127
+    // (a CR LF) put their line ends. It stops, leaving the rest to the careful path, where a
+    // scan could pass the end of what may be read or stored, and after DENSE_AFTER short
+    // runs in a row; it returns the bytes it took.
+    [[gnu::noinline]] std::size_t put_lines(FilterVars& v, const std::uint8_t* p, std::size_t n,
+                          std::size_t readable, int& short_runs) {
+        std::uint8_t* const start = m_buffer + m_position;
+        std::uint8_t* const cap = m_buffer + m_capacity;
+        std::uint8_t* d = start;
+        const std::int64_t margin = v.margin;
+        const std::int64_t last = v.last;
+        const std::int32_t car = v.car;
+        const auto line_end = static_cast<std::uint8_t>(car);
+        const __m128i below = _mm_set1_epi8(31);
+        std::int64_t col = v.count;
+        std::size_t soft_at = SIZE_MAX;  // the last space a soft break took
+        std::size_t i = 0;
+        while (i < n) {
+            // 16 bytes a step while they can be read with the space window behind them, and
+            // stored with room for the line's own line ends.
+            const std::size_t can_read = readable - i >= 48 ? readable - i - 47 : 0;
+            const auto room = static_cast<std::size_t>(cap - d);
+            const std::size_t can_store = room >= 24 ? room - 23 : 0;
+            const std::size_t lim = std::min({can_read, can_store, n - i});
+            std::size_t run = 0;
+            for (;; run += 16) {
+                if (run >= lim) {
+                    if (run < n - i) goto done;  // the end of what may be read or stored
+                    break;                       // the chunk ends inside the line
+                }
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + run));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + run), b);
+                const auto ok = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(b, below)));
+                if (ok != 0xFFFF) {
+                    run += static_cast<std::size_t>(__builtin_ctz(~ok));
+                    break;
+                }
+            }
+            run = std::min(run, n - i);
+            // The byte at offset j of the line sees the column c + j - from: a space breaks
+            // from margin - c + 1 past `from` on, any byte is past the hard limit from
+            // last - c + 1 on, and the margin's rule comes first.
+            bool cut = false;
+            if (col + static_cast<std::int64_t>(run) > margin + 1) {
+                std::int64_t c = col;
+                std::int64_t from = 0;
+                const auto end = static_cast<std::int64_t>(run);
+                for (;;) {
+                    const std::int64_t soft = from + std::max<std::int64_t>(0, margin - c + 1);
+                    if (soft >= end) break;
+                    if (i + static_cast<std::size_t>(soft) + 32 > readable) goto done;
+                    // A column already past the hard limit (carried in from before) puts
+                    // the first byte past it.
+                    const std::int64_t hard = from + std::max<std::int64_t>(0, last - c + 1);
+                    const std::int64_t high = std::min(hard, end - 1);
+                    const std::uint32_t w = spaces32(p + i + static_cast<std::size_t>(soft)) &
+                                            ((std::uint32_t{2} << (high - soft)) - 1);
+                    if (w != 0) {
+                        const std::int64_t x = soft + __builtin_ctz(w);
+                        d[x] = line_end;
+                        soft_at = i + static_cast<std::size_t>(x);
+                        c = 0;
+                        from = x + 1;
+                        continue;
+                    }
+                    if (hard >= end) break;
+                    run = static_cast<std::size_t>(hard);
+                    cut = true;
+                    break;
+                }
+                col = c + (static_cast<std::int64_t>(run) - from);
+            } else {
+                col += static_cast<std::int64_t>(run);
+            }
+            d += run;
+            i += run;
+            short_runs = run < SHORT_RUN ? short_runs + 1 : 0;
+            if (i >= n) break;
+            if (cut) {
+                // The byte at the hard limit: a line end before it, then the byte.
+                FilterVars w = v;
+                w.count = static_cast<std::int32_t>(col);
+                d += rules_into(d, w, p[i]);
+                col = w.count;
+                ++i;
+            } else {
+                // Bytes outside 32..127 are never copied and are no space: the line-end byte
+                // puts a line end, and so does a byte past the hard limit (one at most).
+                do {
+                    const bool breaks = (p[i] == car) | (last < col);
+                    *d = line_end;
+                    d += breaks;
+                    col = breaks ? 0 : col;
+                    ++i;
+                } while (i < n && static_cast<std::int8_t>(p[i]) < 32 && d < cap);
+                if (d == cap) break;
+            }
+            if (short_runs >= DENSE_AFTER) break;
+        }
+    done:
+        if (i > 0) {
+            const std::uint8_t b = p[i - 1];
+            v.count = static_cast<std::int32_t>(col);
+            const bool other = static_cast<std::int8_t>(b) < 32;
+            const bool broke = !other && soft_at == i - 1;
+            v.grab = broke ? 255 : b;
+            v.flag = other || broke ? 1 : 0;
+        }
+        m_position = static_cast<std::uint32_t>(d - m_buffer);
+        m_wrote = m_wrote | (d != start);
+        if (m_position >= m_capacity) full();
+        return i;
+    }
+
+    // The spaces among the 32 bytes at p, a bit each.
+    static std::uint32_t spaces32(const std::uint8_t* p) {
+        const __m128i space = _mm_set1_epi8(32);
+        const auto* q = reinterpret_cast<const __m128i*>(p);
+        const auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q), space)));
+        const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q + 1), space)));
+        return low | (high << 16);
     }
 #endif
 
@@ -406,6 +535,9 @@ void filter_with(Task& task, const RunClasses& cls, const std::uint8_t* p, std::
 #if defined(__SSE2__)
     // Short runs in a row: the input may be dense with bytes that rules touch.
     int short_runs = 0;
+    // The usual settings: the window from the margin up to the hard limit fits 32 bytes.
+    const bool lines = cls.standard && margin >= 0 && margin <= last && last - margin < 32 &&
+                       last <= (1 << 30);
 #endif
     while (i < n) {
 #if defined(__SSE2__)
@@ -423,6 +555,16 @@ void filter_with(Task& task, const RunClasses& cls, const std::uint8_t* p, std::
                     continue;
                 }
             }
+        }
+        if (lines) {
+            FilterVars v{car, margin, last, sp, big, count, grab, flag};
+            const std::size_t took = sink.put_lines(v, p + i, n - i, readable - i, short_runs);
+            count = v.count;
+            grab = v.grab;
+            flag = v.flag;
+            i += took;
+            if (i >= n) break;
+            if (took > 0) continue;  // a dense stretch, or the buffer full: look again
         }
         if (cls.standard && last >= 0) {
             FilterVars v{car, margin, last, sp, big, count, grab, flag};

@@ -202,7 +202,7 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoop) {
 // and buffers that end inside a line.
 TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoopOnText) {
     std::mt19937 rng(424242);
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 120; ++round) {
         std::string input;
         const std::size_t length = 500 + rng() % 6000;
         const int longest_word = 1 + static_cast<int>(rng() % 40);
@@ -212,7 +212,9 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoopOnText) {
             input.append(rng() % 5 == 0 ? "  " : " ");
             if (rng() % 15 == 0) input.append(rng() % 4 == 0 ? "\n" : "\r\n");
         }
-        const int margin = static_cast<int>(rng() % 100) - 5;
+        // Half the rounds keep the margin within 32 of the hard limit, as the program's
+        // settings do; the start count goes past the hard limit too.
+        const int margin = rng() % 2 ? static_cast<int>(rng() % 100) - 5 : 79 - static_cast<int>(rng() % 33);
         const int last = std::array<int, 5>{79, 79, margin, static_cast<int>(rng() % 120), -1}[rng() % 5];
         const std::uint32_t capacity = std::array<std::uint32_t, 3>{2048, 77, 5}[rng() % 3];
         const int start_count = static_cast<int>(rng() % 90);
