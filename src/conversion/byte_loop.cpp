@@ -199,11 +199,11 @@ public:
         std::size_t soft_at = SIZE_MAX;  // the last space a soft break took
         std::size_t i = 0;
         while (i < n) {
-            // 16 bytes a step while they can be read with the space window behind them, and
-            // stored with room for the line's own line ends.
-            const std::size_t can_read = readable - i >= 48 ? readable - i - 47 : 0;
+            // 16 bytes a step while they can be read, and stored with room behind them for
+            // the four bytes of a rule.
+            const std::size_t can_read = readable - i >= 16 ? readable - i - 15 : 0;
             const auto room = static_cast<std::size_t>(cap - d);
-            const std::size_t can_store = room >= 24 ? room - 23 : 0;
+            const std::size_t can_store = room >= 20 ? room - 19 : 0;
             const std::size_t lim = std::min({can_read, can_store, n - i});
             std::size_t run = 0;
             for (;; run += 16) {
