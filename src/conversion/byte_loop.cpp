@@ -556,19 +556,13 @@ void filter_with(Task& task, const RunClasses& cls, const std::uint8_t* p, std::
                 }
             }
         }
-        if (lines) {
-            FilterVars v{car, margin, last, sp, big, count, grab, flag};
-            const std::size_t took = sink.put_lines(v, p + i, n - i, readable - i, short_runs);
-            count = v.count;
-            grab = v.grab;
-            flag = v.flag;
-            i += took;
-            if (i >= n) break;
-            if (took > 0) continue;  // a dense stretch, or the buffer full: look again
-        }
         if (cls.standard && last >= 0) {
+            // The line path where the settings are the usual ones; what it leaves (the ends of
+            // the buffers) goes the careful way below.
             FilterVars v{car, margin, last, sp, big, count, grab, flag};
-            const std::size_t took = sink.put_standard(v, p + i, n - i, readable - i, short_runs);
+            const std::size_t took = lines
+                ? sink.put_lines(v, p + i, n - i, readable - i, short_runs)
+                : sink.put_standard(v, p + i, n - i, readable - i, short_runs);
             count = v.count;
             grab = v.grab;
             flag = v.flag;
