@@ -41,19 +41,21 @@ const std::string& text() {
     return t;
 }
 
+// Never destroyed, so that the exit handler that removes the file still finds its name.
 const std::string& text_file() {
-    static const std::string path = [] {
-        std::string p = "/tmp/zepra-bench-XXXXXX";
-        int fd = ::mkstemp(p.data());
+    static const std::string* path = [] {
+        auto* p = new std::string("/tmp/zepra-bench-XXXXXX");
+        int fd = ::mkstemp(p->data());
         const std::string& t = text();
         if (fd < 0 || ::write(fd, t.data(), t.size()) != static_cast<ssize_t>(t.size())) {
             std::abort();
         }
         ::close(fd);
-        std::atexit([] { ::unlink(text_file().c_str()); });
         return p;
     }();
-    return path;
+    static const bool removed_at_exit = std::atexit([] { ::unlink(path->c_str()); }) == 0;
+    (void)removed_at_exit;
+    return *path;
 }
 
 void set_up(zepra::Task& task) {

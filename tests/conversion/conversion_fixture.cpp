@@ -17,31 +17,6 @@ std::string hex_dump(const std::string& bytes) {
     return out;
 }
 
-ScratchDir::ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "zepra-test-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    m_root = tmpl;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::permissions(m_root, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(m_root, ec);
-}
-
-std::string ScratchDir::write(const std::string& name, const std::string& bytes) const {
-    std::string full = path(name);
-    std::ofstream f(full, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return full;
-}
-
-std::string ScratchDir::read(const std::string& full_path) {
-    std::ifstream f(full_path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
 ConversionTest::ConversionTest() : m_task(std::make_unique<Task>()) {
     m_task->error_box = &m_box;
     conversion::set_startup_defaults(m_task->conv);

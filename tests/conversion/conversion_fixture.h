@@ -6,6 +6,7 @@
 #include "conversion/byte_loop.h"
 #include "conversion/channels.h"
 #include "platform/dos/dos.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,21 +27,6 @@ struct RecordingBox : ErrorBox {
 
 // Shows both sides as hex when bytes differ.
 std::string hex_dump(const std::string& bytes);
-
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string path(const std::string& name) const { return (m_root / name).string(); }
-    std::string write(const std::string& name, const std::string& bytes) const;
-    static std::string read(const std::string& full_path);
-
-private:
-    std::filesystem::path m_root;
-};
 
 class ConversionTest : public ::testing::Test {
 protected:

@@ -12,37 +12,6 @@
 
 namespace zepra::faults {
 
-ScratchDir::ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "zepra-faults-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    m_root = tmpl;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_root, ec);
-}
-
-std::string ScratchDir::write(const std::string& name, const std::string& bytes) const {
-    std::string full = path(name);
-    std::ofstream f(full, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return full;
-}
-
-std::vector<std::string> ScratchDir::names() const {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(m_root))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
 std::string sample_text(std::size_t size, unsigned seed) {
     std::mt19937 rng(seed);
     std::string s;

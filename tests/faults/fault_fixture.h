@@ -3,6 +3,7 @@
 // around every test, and inputs big enough to span several buffers.
 
 #include "platform/dos/dos.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,8 @@
 
 namespace zepra::faults {
 
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::filesystem::path& root() const { return m_root; }
-    std::string path(const std::string& name) const { return (m_root / name).string(); }
-    std::string write(const std::string& name, const std::string& bytes) const;
-    // Every name in the folder, hidden ones included (a left-over temporary file shows here).
-    std::vector<std::string> names() const;
-
-private:
-    std::filesystem::path m_root;
-};
-
-std::string read_file(const std::string& path);
+using testing::ScratchDir;
+using testing::read_file;
 
 // Text of CRLF lines of 40 to 200 characters with some tabs and bytes above 127, `size` bytes.
 std::string sample_text(std::size_t size, unsigned seed);
@@ -41,7 +26,7 @@ class FaultTest : public ::testing::Test {
 protected:
     FaultTest() { platform::dos::testing::clear(); }
     ~FaultTest() override { platform::dos::testing::clear(); }
-    ScratchDir m_dir;
+    ScratchDir m_dir{"faults"};
 };
 
 }  // namespace zepra::faults

@@ -3,6 +3,7 @@
 #include "control/runtime_error.h"
 #include "conversion/byte_loop.h"
 #include "conversion/channels.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,7 @@ struct Outcome {
     std::string err;
 };
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::string slurp(const fs::path& p) { return zepra::testing::read_file(p.string()); }
 
 void put(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
@@ -48,17 +46,7 @@ enum class Stdout { capture, closed_pipe };
 
 class Strip : public ::testing::Test {
 protected:
-    Strip() {
-        std::string tmpl = (fs::temp_directory_path() / "zepra-strip-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-        m_root = tmpl;
-        m_work = m_root / "work";
-        fs::create_directory(m_work);
-    }
-    ~Strip() override {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
+    Strip() { fs::create_directory(m_work); }
 
     fs::path at(const std::string& name) const { return m_work / name; }
 
@@ -111,8 +99,9 @@ protected:
         return names;
     }
 
-    fs::path m_root;
-    fs::path m_work;
+    zepra::testing::ScratchDir m_scratch{"strip"};
+    fs::path m_root = m_scratch.root();
+    fs::path m_work = m_root / "work";
 };
 
 TEST_F(Strip, ConvertsWithTheProgramsRules) {

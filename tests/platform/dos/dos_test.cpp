@@ -2,6 +2,7 @@
 // and devices, and the seam that makes reads and writes fail or come up short.
 
 #include "platform/dos/dos.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,11 @@ namespace fs = std::filesystem;
 
 class Dos : public ::testing::Test {
 protected:
-    Dos() {
-        std::string tmpl = (fs::temp_directory_path() / "zepra-dos-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-        m_root = tmpl;
-    }
-    ~Dos() override {
-        dos::testing::clear();
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    std::string put(const std::string& name, const std::string& bytes) {
-        std::string p = (m_root / name).string();
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    static std::string slurp(const std::string& p) {
-        std::ifstream f(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    }
-    fs::path m_root;
+    ~Dos() override { dos::testing::clear(); }
+    std::string put(const std::string& name, const std::string& bytes) { return m_scratch.write(name, bytes); }
+    static std::string slurp(const std::string& p) { return zepra::testing::read_file(p); }
+    zepra::testing::ScratchDir m_scratch{"dos"};
+    fs::path m_root = m_scratch.root();
 };
 
 TEST_F(Dos, ZeroByteWriteTruncatesAtTheFilePosition) {
