@@ -8,6 +8,7 @@
 #include "platform/screen/png.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/shutdown_signals.h"
+#include "platform/screen/whole_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -23,26 +24,10 @@ namespace {
 constexpr auto GIVE_UP_AFTER = std::chrono::seconds(30);
 
 bool write_text_file(const std::string& file, const std::string& text, std::string* reason) {
-    std::string temp = file + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    int saved = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        *reason = std::strerror(saved ? saved : errno);
-        std::remove(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        *reason = std::strerror(errno);
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return write_whole_file(
+        file,
+        [&](std::FILE* f, std::string*) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); },
+        reason);
 }
 
 bool line_has_input(const ScriptLine& line) {

@@ -2,6 +2,8 @@
 
 #include "platform/screen/png.h"
 
+#include "platform/screen/whole_file.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -36,58 +38,40 @@ bool write_png(const std::string& file, const gdi::Surface& surface, std::string
         *reason = "the picture is empty";
         return false;
     }
-    // Write beside the target and rename, so a failed write never leaves half a file.
-    std::string temp = file + ".part";
-    File f(std::fopen(temp.c_str(), "wb"));
-    if (!f) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, reason, on_png_error, on_png_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, nullptr);
-        *reason = "out of memory";
-        std::remove(temp.c_str());
-        return false;
-    }
-    std::vector<png_byte> row(std::size_t(surface.width) * 3);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        f.reset();
-        std::remove(temp.c_str());
-        return false;
-    }
-    png_init_io(png, f.get());
-    png_set_IHDR(png, info, png_uint_32(surface.width), png_uint_32(surface.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < surface.height; ++y) {
-        for (int x = 0; x < surface.width; ++x) {
-            std::uint32_t p = surface.at(x, y);
-            row[std::size_t(x) * 3] = png_byte(p >> 16);
-            row[std::size_t(x) * 3 + 1] = png_byte(p >> 8);
-            row[std::size_t(x) * 3 + 2] = png_byte(p);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    bool flushed = std::fflush(f.get()) == 0 && !std::ferror(f.get());
-    int saved_errno = errno;
-    bool closed = std::fclose(f.release()) == 0;
-    if (!flushed || !closed) {
-        *reason = std::strerror(flushed ? errno : saved_errno);
-        std::remove(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        *reason = std::strerror(errno);
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return write_whole_file(
+        file,
+        [&](std::FILE* f, std::string* why) {
+            png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, why, on_png_error, on_png_warning);
+            png_infop info = png ? png_create_info_struct(png) : nullptr;
+            if (!png || !info) {
+                png_destroy_write_struct(&png, nullptr);
+                *why = "out of memory";
+                return false;
+            }
+            std::vector<png_byte> row(std::size_t(surface.width) * 3);
+            if (setjmp(png_jmpbuf(png))) {
+                png_destroy_write_struct(&png, &info);
+                return false;
+            }
+            png_init_io(png, f);
+            png_set_IHDR(png, info, png_uint_32(surface.width), png_uint_32(surface.height), 8,
+                         PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                         PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, info);
+            for (int y = 0; y < surface.height; ++y) {
+                for (int x = 0; x < surface.width; ++x) {
+                    std::uint32_t p = surface.at(x, y);
+                    row[std::size_t(x) * 3] = png_byte(p >> 16);
+                    row[std::size_t(x) * 3 + 1] = png_byte(p >> 8);
+                    row[std::size_t(x) * 3 + 2] = png_byte(p);
+                }
+                png_write_row(png, row.data());
+            }
+            png_write_end(png, nullptr);
+            png_destroy_write_struct(&png, &info);
+            return true;
+        },
+        reason);
 }
 
 bool read_png(const std::string& file, gdi::Surface* surface, std::string* reason) {
