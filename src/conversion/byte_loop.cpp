@@ -187,9 +187,12 @@ public:
     // runs in a row; it returns the bytes it took.
     [[gnu::noinline]] std::size_t put_lines(FilterVars& v, const std::uint8_t* p, std::size_t n,
                           std::size_t readable, int& short_runs) {
-        std::uint8_t* const start = m_buffer + m_position;
+        std::uint8_t* mark = m_buffer + m_position;  // where the bytes not yet counted begin
         std::uint8_t* const cap = m_buffer + m_capacity;
-        std::uint8_t* d = start;
+        // Stores may run into the buffer's slack; what lands there moves to the front when
+        // the full buffer has been written out.
+        std::uint8_t* const store_end = cap + BUFFER_SLACK;
+        std::uint8_t* d = mark;
         const std::int64_t margin = v.margin;
         const std::int64_t last = v.last;
         const std::int32_t car = v.car;
@@ -202,13 +205,16 @@ public:
             // 16 bytes a step while they can be read, and stored with room behind them for
             // the four bytes of a rule.
             const std::size_t can_read = readable - i >= 16 ? readable - i - 15 : 0;
-            const auto room = static_cast<std::size_t>(cap - d);
+            const auto room = static_cast<std::size_t>(store_end - d);
             const std::size_t can_store = room >= 20 ? room - 19 : 0;
             const std::size_t lim = std::min({can_read, can_store, n - i});
+            // Where the room ends the run first, the line goes on after the write-out.
+            const bool room_ends = can_store < std::min(can_read, n - i);
             std::size_t run = 0;
             for (;; run += 16) {
                 if (run >= lim) {
-                    if (run < n - i) goto done;  // the end of what may be read or stored
+                    if (room_ends) break;
+                    if (run < n - i) goto done;  // the end of what may be read
                     break;                       // the chunk ends inside the line
                 }
                 const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + run));
@@ -259,6 +265,12 @@ public:
             i += run;
             short_runs = run < SHORT_RUN ? short_runs + 1 : 0;
             if (i >= n) break;
+            if (!cut && room_ends && static_cast<std::int8_t>(p[i]) >= 32) {
+                // The run stopped for room, not at a byte outside 32..127.
+                d = spill(d);
+                mark = d;
+                continue;
+            }
             if (cut) {
                 // The byte at the hard limit: a line end before it, then the byte.
                 FilterVars w = v;
@@ -276,7 +288,10 @@ public:
                     col = breaks ? 0 : col;
                     ++i;
                 } while (i < n && static_cast<std::int8_t>(p[i]) < 32 && d < cap);
-                if (d == cap) break;
+            }
+            if (d >= cap) {
+                d = spill(d);
+                mark = d;
             }
             if (short_runs >= DENSE_AFTER) break;
         }
@@ -289,10 +304,25 @@ public:
             v.grab = broke ? 255 : b;
             v.flag = other || broke ? 1 : 0;
         }
+        if (d >= cap) d = spill(d);
+        else m_wrote = m_wrote | (d != mark);
         m_position = static_cast<std::uint32_t>(d - m_buffer);
-        m_wrote = m_wrote | (d != start);
-        if (m_position >= m_capacity) full();
         return i;
+    }
+
+    // The buffer filled during a step of the line path, which may have stored bytes past it
+    // into the slack: the full buffer is written out, as PRCHR writes it when its last byte
+    // goes in, and the bytes past it follow at the front (over more write-outs where the
+    // capacity is smaller than they are). The step takes no read, so the reads and writes
+    // come in the same order as byte by byte. Returns where the next byte goes.
+    std::uint8_t* spill(std::uint8_t* d) {
+        std::uint8_t* const cap = m_buffer + m_capacity;
+        const auto over = static_cast<std::size_t>(d - cap);
+        m_position = m_capacity;
+        m_wrote = true;
+        full();
+        put_run(cap, over);
+        return m_buffer + m_position;
     }
 
     // The spaces among the 32 bytes at p, a bit each.
@@ -653,7 +683,7 @@ ConvertResult convert_bytes(Task& task, std::uint64_t max_bytes) {
         if (const std::uint32_t ready = bytes_without_end(in); ready > 0) {
             std::uint64_t n = std::min<std::uint64_t>(ready, max_bytes - r.bytes);
             const std::uint8_t* p = in->buffer + in->position;
-            std::size_t readable = in->capacity - in->position;
+            std::size_t readable = in->capacity + BUFFER_SLACK - in->position;
             in->position += static_cast<std::uint32_t>(n);
             filter_with(task, cls, p, static_cast<std::size_t>(n), readable);
             r.bytes += n;

@@ -23,15 +23,16 @@ namespace {
 
 bool valid_number(int channel) { return channel >= 0 && channel < CHANNEL_COUNT; }
 
-// Gives the block a buffer of the block's capacity: the first free pooled one, else one of
-// its own from global memory. False when there is no memory. Buffers start zeroed: the byte
-// loop reads whole 64-byte windows of them, also past the bytes a read put in.
+// Gives the block a buffer of the block's capacity and BUFFER_SLACK bytes behind it: the first
+// free pooled one, else one of its own from global memory. False when there is no memory.
+// Buffers start zeroed: the byte loop reads whole 64-byte windows of them, also past the bytes
+// a read put in and past the capacity.
 bool take_buffer(ConversionState& conv, ChannelBlock& block) {
     for (int i = 0; i < POOL_BUFFERS; ++i) {
         PoolBuffer& p = conv.pool[i];
         if (p.in_use) continue;
         if (!p.bytes || p.size < block.capacity) {
-            p.bytes.reset(new (std::nothrow) std::uint8_t[block.capacity]());
+            p.bytes.reset(new (std::nothrow) std::uint8_t[block.capacity + BUFFER_SLACK]());
             p.size = p.bytes ? block.capacity : 0;
             if (!p.bytes) return false;
         }
@@ -41,7 +42,7 @@ bool take_buffer(ConversionState& conv, ChannelBlock& block) {
         block.buffer = p.bytes.get();
         return true;
     }
-    platform::HGLOBAL h = platform::GlobalAlloc(platform::GPTR, block.capacity);
+    platform::HGLOBAL h = platform::GlobalAlloc(platform::GPTR, block.capacity + BUFFER_SLACK);
     if (h == 0) return false;
     void* mem = platform::GlobalLock(h);
     if (!mem) {
