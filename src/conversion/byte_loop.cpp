@@ -186,7 +186,8 @@ public:
     // scan could pass the end of what may be read or stored, and after DENSE_AFTER short
     // runs in a row; it returns the bytes it took.
     [[gnu::noinline]] std::size_t put_lines(FilterVars& v, const std::uint8_t* p, std::size_t n,
-                          std::size_t readable, int& short_runs) {
+                          std::size_t readable, int& short_runs_io) {
+        int short_runs = short_runs_io;  // in a register, not stored after every run
         std::uint8_t* mark = m_buffer + m_position;  // where the bytes not yet counted begin
         std::uint8_t* const cap = m_buffer + m_capacity;
         // Stores may run into the buffer's slack; what lands there moves to the front when
@@ -296,6 +297,7 @@ public:
             if (short_runs >= DENSE_AFTER) break;
         }
     done:
+        short_runs_io = short_runs;
         if (i > 0) {
             const std::uint8_t b = p[i - 1];
             v.count = static_cast<std::int32_t>(col);

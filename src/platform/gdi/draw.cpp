@@ -300,6 +300,12 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     Raster r(*d);
     RECT n = visible_part(r, normalised(x, y, x + width, y + height));
     BrushInk brush(*d);
+    if (rop == PATCOPY) {
+        // Row spans: a solid brush (the usual case, a window's background) fills each row.
+        for (int j = n.top; j < n.bottom; ++j) brush.span(r, j, n.left, n.right);
+        after_drawing(*d);
+        return TRUE;
+    }
     for (int j = n.top; j < n.bottom; ++j)
         for (int i = n.left; i < n.right; ++i) {
             if (!r.inside(i, j)) continue;

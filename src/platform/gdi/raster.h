@@ -3,6 +3,8 @@
 
 #include "platform/gdi/gdi_state.h"
 
+#include <algorithm>
+
 namespace platform::gdi {
 
 class Raster {
@@ -29,7 +31,7 @@ public:
         if (sy < m_clip.top || sy >= m_clip.bottom) return;
         int a = std::max(x0 + m_origin.x, m_clip.left);
         int b = std::min(x1 + m_origin.x, m_clip.right);
-        for (int sx = a; sx < b; ++sx) m_dc.target.surface->at(sx, sy) = px;
+        if (a < b) std::fill_n(&m_dc.target.surface->at(a, sy), b - a, px);
     }
     // Logical rectangle of the clip, for bounding loops.
     RECT logical_clip() const {
