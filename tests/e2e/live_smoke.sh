@@ -45,6 +45,27 @@ start_app() {
     xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
     sleep 0.5
 }
+# Takes screenshots until the screen pixel at X, Y shows COLOUR ("R,G,B"), at most TRIES
+# times half a second apart; leaves the last pixel in $px and fails with MESSAGE otherwise.
+wait_for_pixel() {
+    px=
+    for _ in $(seq "$3"); do
+        sleep 0.5
+        import -window root "$work/shot.png" 2>/dev/null || continue
+        px=$(convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:)
+        case "$px" in *"$4"*) return 0 ;; esac
+    done
+    fail "$5: $px"
+}
+# Waits up to 10 s for zepra_1s to end and checks its exit code.
+expect_exit() {
+    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$app_pid" 2>/dev/null; then fail "zepra_1s still runs ($2)"; fi
+    wait "$app_pid"
+    code=$?
+    app_pid=
+    [ "$code" -eq "$1" ] || fail "exit code $code ($2)"
+}
 start_app
 # The window carries the program's icon (32 x 32) for the desktop to show.
 if command -v xprop >/dev/null 2>&1; then
@@ -65,26 +86,12 @@ xdotool key space
 # A point of the dialog's own background, clear of its controls: client (200, 150). The meter
 # covers it until the run has ended and the dialog is rebuilt, so look again until it shows
 # (a loaded machine may take a while).
-px=
-for _ in $(seq 40); do
-    sleep 0.5
-    import -window root "$work/shot.png" 2>/dev/null || fail "no screenshot"
-    px=$(convert "$work/shot.png" -format "%[pixel:p{$((origin_x + 71 + 200)),$((origin_y + 26 + 150))}]" info:)
-    case "$px" in *"250,1,200"*) break ;; esac
-done
-case "$px" in
-    *"250,1,200"*) ;;
-    *) fail "dialog background is $px, not magenta" ;;
-esac
+wait_for_pixel $((origin_x + 71 + 200)) $((origin_y + 26 + 150)) 40 "250,1,200" \
+    "the dialog background is not magenta"
 
 # STOP at its place: client (425, 175), 64 x 30.
 xdotool mousemove --sync $((origin_x + 71 + 457)) $((origin_y + 26 + 190)) click 1
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then fail "zepra_1s still runs after STOP"; fi
-wait "$app_pid"
-code=$?
-app_pid=
-[ "$code" -eq 0 ] || fail "exit code $code"
+expect_exit 0 "after STOP"
 
 printf 'Hello,world!\nSecond line\n' >expected.txt
 cmp -s expected.txt out.txt || fail "output differs: $(od -c out.txt 2>&1)"
@@ -101,20 +108,9 @@ xdotool type --delay 40 "big.out"
 xdotool key Return
 # Wait until the meter shows its prompt: the yellow patch at meter client (92, 104), which is
 # blue until the 100 % step has drawn it.
-prompt=
-for _ in $(seq 60); do
-    sleep 0.5
-    import -window root "$work/shot2.png" 2>/dev/null || continue
-    prompt=$(convert "$work/shot2.png" -format "%[pixel:p{$((origin_x + 151 + 92)),$((origin_y + 76 + 104))}]" info:)
-    case "$prompt" in *"255,255,0"*) break ;; esac
-done
-case "$prompt" in *"255,255,0"*) ;; *) fail "the meter shows no prompt: $prompt" ;; esac
+wait_for_pixel $((origin_x + 151 + 92)) $((origin_y + 76 + 104)) 60 "255,255,0" "the meter shows no prompt"
 kill -TERM "$app_pid"
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$app_pid"
-code=$?
-app_pid=
-[ "$code" -eq 0 ] || fail "exit code $code after SIGTERM"
+expect_exit 0 "after SIGTERM"
 head -c 910 big.in >expected-big.txt
 cmp -s expected-big.txt big.out || fail "after SIGTERM the output holds $(wc -c <big.out) bytes, not the 910 converted"
 echo "live smoke test passed"
