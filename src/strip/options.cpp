@@ -20,6 +20,15 @@ const char* const USAGE =
     "Exit status: 0 done, 1 input not found or refused, 2 bad usage, otherwise the run-time\n"
     "error number's low 8 bits.\n";
 
+namespace {
+
+// As in the dialog's margin field: an empty text keeps the margin text there was before.
+void set_margin(Options& o, const std::string& text) {
+    if (!text.empty()) o.margin = text;
+}
+
+}  // namespace
+
 ParseResult parse_options(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
@@ -37,9 +46,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 r.error = "option '--margin' needs a TEXT";
                 return r;
             }
-            o.margin = args[++i];
+            set_margin(o, args[++i]);
         } else if (a.rfind("--margin=", 0) == 0) {
-            o.margin = a.substr(9);
+            set_margin(o, a.substr(9));
         } else if (a == "--cr") {
             saw_cr = true;
             o.line_end = 13;

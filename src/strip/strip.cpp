@@ -36,7 +36,12 @@ using conversion::OUTPUT_CHANNEL;
 constexpr const char* NOT_FOUND = "File NOT Found - Fatal Error!";
 // 64 KiB keeps both buffers in the processor cache; no result depends on the size.
 constexpr std::uint32_t STRIP_CAPACITY = 64 * 1024;
-constexpr std::uint64_t PROGRESS_STEP = 8u << 20;
+// How much is converted between looks at the clock: small enough that a slow source (a pipe
+// fed over minutes) shows progress soon after the first second.
+constexpr std::uint64_t PROGRESS_STEP = 1u << 20;
+// A temporary file's name holds at most this much of the target's name, so that the dot and
+// the suffix still fit in a name (255 bytes) when the target's name is long.
+constexpr std::size_t TEMP_BASE_LIMIT = 200;
 
 // The temporary file that a signal must not leave behind.
 char g_temp_path[PATH_MAX + 64];
@@ -98,27 +103,6 @@ std::string display_name(const std::string& path) {
     return path == "-" ? std::string("standard input") : path;
 }
 
-// Follows a chain of symbolic links to the path that is really written, also when its last
-// link points at a file that does not exist yet.
-std::string resolve_links(const std::string& path) {
-    std::string p = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-        char target[PATH_MAX];
-        ssize_t n = ::readlink(p.c_str(), target, sizeof target - 1);
-        if (n < 0) return p;
-        target[n] = '\0';
-        if (target[0] == '/') {
-            p = target;
-        } else {
-            auto slash = p.rfind('/');
-            p = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + target;
-        }
-    }
-    return p;
-}
-
 std::string folder_of(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -128,6 +112,57 @@ std::string folder_of(const std::string& path) {
 std::string base_of(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where the symbolic link at `link` points, as a path usable from here; empty when it cannot
+// be read.
+std::string link_target(const std::string& link) {
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) return std::string();
+    target[n] = '\0';
+    if (target[0] == '/') return target;
+    auto slash = link.rfind('/');
+    return (slash == std::string::npos ? std::string() : link.substr(0, slash + 1)) + target;
+}
+
+// Follows a chain of symbolic links to the path that is really written, also when its last
+// link points at a file that does not exist yet.
+std::string resolve_links(const std::string& path) {
+    std::string p = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string next = link_target(p);
+        if (next.empty()) return p;
+        p = next;
+    }
+    return p;
+}
+
+// The descriptor that a path names when it is one of this process's own open files
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link to one of them), or -1. Such a path is
+// written through the descriptor, as "-" is: following the link instead would reach a pipe's
+// made-up name, or replace the file that the shell opened (for appending, say) with a new one.
+int own_descriptor(const std::string& path) {
+    std::string p = path;
+    const std::string own_fds = "/proc/" + std::to_string(::getpid()) + "/fd";
+    for (int depth = 0; depth < 40; ++depth) {
+        std::string folder = folder_of(p);
+        std::string name = base_of(p);
+        char real[PATH_MAX];
+        if (!name.empty() && name.size() < 8 &&
+            name.find_first_not_of("0123456789") == std::string::npos &&
+            ::realpath(folder.c_str(), real) != nullptr && own_fds == real) {
+            return std::stoi(name);
+        }
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
+        std::string next = link_target(p);
+        if (next.empty()) return -1;
+        p = next;
+    }
+    return -1;
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -173,24 +208,33 @@ private:
         c.X_C = m_options.margin;
         c.L_C1 = conversion::margin_value(m_task, c.X_C);
 
+        // The channels cut a long path after 240 characters; the checks below look at the
+        // files that the channels will really open.
+        const std::string input = m_job.input == "-" ? m_job.input : conversion::cut_path(m_job.input);
+        const std::string output = m_job.output == "-" ? m_job.output : conversion::cut_path(m_job.output);
+
         struct stat in_st {};
-        bool from_stdin = m_job.input == "-";
+        bool from_stdin = input == "-";
         if (from_stdin) {
             if (::fstat(STDIN_FILENO, &in_st) != 0) in_st = {};
         } else {
-            if (!conversion::EXIST(m_job.input)) {
+            if (!conversion::EXIST(input)) {
                 complain(m_job.input, NOT_FOUND);
                 return Outcome::refused;
             }
-            if (::stat(m_job.input.c_str(), &in_st) != 0) in_st = {};
+            if (::stat(input.c_str(), &in_st) != 0) in_st = {};
         }
 
-        bool to_stdout = m_job.output == "-";
-        std::string target = to_stdout ? std::string() : resolve_links(m_job.output);
+        // Standard output, or another of this process's open files named by a path: written
+        // through its descriptor. In place, a file is always replaced through its real name.
+        const int out_fd = output == "-"   ? STDOUT_FILENO
+                           : m_job.in_place ? -1
+                                            : own_descriptor(output);
+        std::string target = out_fd >= 0 ? std::string() : resolve_links(output);
         struct stat out_st {};
         bool out_exists = false;
-        if (to_stdout) {
-            out_exists = ::fstat(STDOUT_FILENO, &out_st) == 0;
+        if (out_fd >= 0) {
+            out_exists = ::fstat(out_fd, &out_st) == 0;
         } else {
             out_exists = ::stat(target.c_str(), &out_st) == 0;
         }
@@ -201,8 +245,8 @@ private:
         if (!m_job.in_place && out_exists && in_st.st_ino != 0 && same_file(in_st, out_st) &&
             S_ISREG(in_st.st_mode)) {
             complain(display_name(m_job.input),
-                     "is the same file as " + (to_stdout ? std::string("standard output")
-                                                         : m_job.output) +
+                     "is the same file as " + (output == "-" ? std::string("standard output")
+                                                             : m_job.output) +
                          "; nothing written");
             return Outcome::refused;
         }
@@ -210,18 +254,27 @@ private:
         if (from_stdin) {
             conversion::open_on_handle(m_task, 'i', INPUT_CHANNEL, ::dup(STDIN_FILENO));
         } else {
-            conversion::OPEN(m_task, "i", INPUT_CHANNEL, m_job.input, 128);
+            conversion::OPEN(m_task, "i", INPUT_CHANNEL, input, 128);
         }
         std::int64_t length = from_stdin ? (S_ISREG(in_st.st_mode) ? in_st.st_size : -1)
                                          : static_cast<std::int64_t>(in_st.st_size);
 
         std::string temp;
-        if (to_stdout) {
-            conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, ::dup(STDOUT_FILENO));
+        if (out_fd >= 0) {
+            const int handle = ::dup(out_fd);
+            if (handle < 0) output_error(errno);
+            conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, handle);
         } else if (out_exists && !S_ISREG(out_st.st_mode)) {
             // A device or a FIFO is written directly; there is nothing to rename over.
             conversion::OPEN(m_task, "o", OUTPUT_CHANNEL, target, 128);
         } else {
+            // Replacing a file is no way around its protection: a file that could not be
+            // opened for writing is not written.
+            if (out_exists) {
+                const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+                if (probe < 0) output_error(errno);
+                ::close(probe);
+            }
             temp = open_temp(target, out_exists ? (out_st.st_mode & 07777) : default_mode());
         }
 
@@ -231,14 +284,21 @@ private:
 
         if (!temp.empty()) {
             if (::rename(temp.c_str(), target.c_str()) != 0) {
-                c.error_channel = OUTPUT_CHANNEL;
-                c.error_os = errno;
+                const int why = errno;
                 drop_temp();
-                raise_error(m_task, -24);
+                output_error(why);
             }
             g_temp_live = 0;
         }
         return Outcome::done;
+    }
+
+    // The output cannot be opened, created or put in place: run-time error -24, as OPEN
+    // raises it, with the operating system's reason.
+    [[noreturn]] void output_error(int os_error) {
+        m_task.conv.error_channel = OUTPUT_CHANNEL;
+        m_task.conv.error_os = os_error;
+        raise_error(m_task, -24);
     }
 
     static mode_t default_mode() {
@@ -251,13 +311,10 @@ private:
     // with a dot: the program's own directory search does not see it.
     std::string open_temp(const std::string& target, mode_t mode) {
         std::string folder = folder_of(target);
-        std::string path = folder + "/." + base_of(target) + ".zepra-XXXXXX";
+        std::string path =
+            folder + "/." + base_of(target).substr(0, TEMP_BASE_LIMIT) + ".zepra-XXXXXX";
         int fd = ::mkostemp(path.data(), O_CLOEXEC);
-        if (fd < 0) {
-            m_task.conv.error_channel = OUTPUT_CHANNEL;
-            m_task.conv.error_os = errno;
-            raise_error(m_task, -24);
-        }
+        if (fd < 0) output_error(errno);
         set_temp(path);
         ::fchmod(fd, mode);
         conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, fd);
@@ -316,7 +373,10 @@ int run(int argc, char** argv) {
     }
 
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write error, not a silent death
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, on_fatal_signal);
+    // Past a file-size limit a write fails and is reported, instead of the signal ending the
+    // run with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, on_fatal_signal);
 
     std::vector<Job> jobs;
     if (o.in_place) {

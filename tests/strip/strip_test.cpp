@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -42,7 +43,16 @@ void put(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-enum class Stdout { capture, closed_pipe };
+// Where the child's standard output goes: a new file; a pipe whose reader has gone; a pipe that
+// is read; or the end of a file that already holds "HEADER\n" (as `>>` opens it).
+enum class Stdout { capture, closed_pipe, pipe, append };
+
+// What the child runs under besides: as an unprivileged user (nobody, when the tests run as
+// root), and with a file-size limit in bytes (0: none).
+struct Child {
+    bool unprivileged = false;
+    rlim_t file_size_limit = 0;
+};
 
 class Strip : public ::testing::Test {
 protected:
@@ -52,24 +62,35 @@ protected:
 
     // Runs zepra-strip in the work folder with standard input from `input_file`.
     Outcome run(const std::vector<std::string>& args, const std::string& input_file = "/dev/null",
-                Stdout how = Stdout::capture) {
+                Stdout how = Stdout::capture, Child child = {}) {
         fs::path out_file = m_root / "stdout";
         fs::path err_file = m_root / "stderr";
+        const bool piped = how == Stdout::closed_pipe || how == Stdout::pipe;
         int pipe_fds[2] = {-1, -1};
-        if (how == Stdout::closed_pipe && ::pipe(pipe_fds) != 0) return {};
+        if (piped && ::pipe(pipe_fds) != 0) return {};
+        if (how == Stdout::append) put(out_file, "HEADER\n");
         pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(m_work.c_str()) != 0) ::_exit(126);
             int in = ::open(input_file.c_str(), O_RDONLY);
             if (in < 0) ::_exit(126);
             ::dup2(in, 0);
-            if (how == Stdout::closed_pipe) {
+            if (piped) {
                 ::close(pipe_fds[0]);
                 ::dup2(pipe_fds[1], 1);
             } else {
-                ::dup2(::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+                int flags = how == Stdout::append ? O_APPEND : O_TRUNC;
+                ::dup2(::open(out_file.c_str(), O_WRONLY | O_CREAT | flags, 0644), 1);
             }
             ::dup2(::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            if (child.unprivileged && ::geteuid() == 0 &&
+                (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                ::_exit(126);
+            }
+            if (child.file_size_limit > 0) {
+                rlimit limit{child.file_size_limit, child.file_size_limit};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+            }
             std::vector<std::string> all{strip_binary()};
             all.insert(all.end(), args.begin(), args.end());
             std::vector<char*> argv;
@@ -78,15 +99,21 @@ protected:
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
-        if (how == Stdout::closed_pipe) {
-            ::close(pipe_fds[0]);
+        Outcome o;
+        if (piped) {
+            if (how == Stdout::closed_pipe) ::close(pipe_fds[0]);
             ::close(pipe_fds[1]);
+            if (how == Stdout::pipe) {
+                char buf[4096];
+                ssize_t n;
+                while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) o.out.append(buf, static_cast<std::size_t>(n));
+                ::close(pipe_fds[0]);
+            }
         }
         int wstatus = 0;
         ::waitpid(pid, &wstatus, 0);
-        Outcome o;
         o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        o.out = how == Stdout::capture ? slurp(out_file) : std::string();
+        if (!piped) o.out = slurp(out_file);
         o.err = slurp(err_file);
         return o;
     }
@@ -116,6 +143,17 @@ TEST_F(Strip, ConvertsWithTheProgramsRules) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(slurp(at("cr.txt")), "HelloWorld\r" + std::string(80, 'a') + "\raaaaa\rend\r");
     EXPECT_EQ(listing(), (std::vector<std::string>{"cr.txt", "in.txt", "out.txt"}));
+
+    // An empty margin text keeps the margin there was, as the dialog's field does: with
+    // margin 0 the space would break the line.
+    put(at("in.txt"), "a b\r\n");
+    for (const char* empty : {"--margin=", "--margin"}) {
+        std::vector<std::string> args{empty, "in.txt", "-"};
+        if (args[0] == "--margin") args.insert(args.begin() + 1, "");
+        o = run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, "a b\n") << empty;
+    }
 }
 
 TEST_F(Strip, StandardInputAndOutput) {
@@ -165,6 +203,7 @@ struct FaultCase {
     int status;
     std::string err;  // the whole standard error
     Stdout how = Stdout::capture;
+    Child child = {};
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -189,6 +228,16 @@ const FaultCase FAULT_CASES[] = {
      Stdout::closed_pipe},
     {"MarginBeyond32Bits", {"--margin", "1E11", "in.txt", "out.txt"}, "/dev/null", 3,
      "zepra-strip: margin '1E11': ZEPRA Runtime Error  003\n"},
+    // The folder lets anyone make files; ro.txt itself is read-only.
+    {"ReadOnlyOutput", {"in.txt", "ro.txt"}, "/dev/null", 232,
+     "zepra-strip: ro.txt: ZEPRA Runtime Error -024 (Permission denied)\n", Stdout::capture,
+     {.unprivileged = true}},
+    {"ReadOnlyInPlace", {"--in-place", "ro.txt"}, "/dev/null", 232,
+     "zepra-strip: ro.txt: ZEPRA Runtime Error -024 (Permission denied)\n", Stdout::capture,
+     {.unprivileged = true}},
+    {"FileSizeLimit", {"in.txt", "out.txt"}, "/dev/null", 243,
+     "zepra-strip: out.txt: ZEPRA Runtime Error -013 (File too large)\n", Stdout::capture,
+     {.file_size_limit = 1024}},
     {"SameFile", {"in.txt", "in.txt"}, "/dev/null", 1,
      "zepra-strip: in.txt: is the same file as in.txt; nothing written\n"},
     {"SameFileByHardLink", {"in.txt", "hard.txt"}, "/dev/null", 1,
@@ -221,16 +270,21 @@ TEST_P(StripFault, ReportsAndKeepsOutput) {
     put(at("in.txt"), input);
     put(at("out.txt"), "old output");
     put(at(".hidden"), "h");
+    put(at("ro.txt"), "read only");
+    fs::permissions(at("ro.txt"), fs::perms(0444));
+    fs::permissions(m_root, fs::perms::all);
+    fs::permissions(m_work, fs::perms::all);
     fs::create_directory(at("sub"));
     fs::create_hard_link(at("in.txt"), at("hard.txt"));
     fs::create_symlink("in.txt", at("link.txt"));
     std::vector<std::string> before = listing();
     std::string stdin_file = c.stdin_file[0] == '/' ? c.stdin_file : at(c.stdin_file).string();
 
-    Outcome o = run(c.args, stdin_file, c.how);
+    Outcome o = run(c.args, stdin_file, c.how, c.child);
     EXPECT_EQ(o.status, c.status);
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(slurp(at("out.txt")), "old output");
+    EXPECT_EQ(slurp(at("ro.txt")), "read only");
     EXPECT_EQ(slurp(at("in.txt")), input);
     EXPECT_EQ(listing(), before);
 }
@@ -273,6 +327,49 @@ TEST_F(Strip, InPlaceGoesOnPastAMissingFile) {
     EXPECT_EQ(slurp(at("b.txt")), "x\n");
 }
 
+// An OUTPUT that names one of the process's own open files is written through it, as "-" is:
+// to a pipe, or at the end of a file opened for appending, whose bytes stay.
+TEST_F(Strip, OwnOpenFilesAreWrittenThroughTheirDescriptors) {
+    put(at("in.txt"), "ab\r\ncd\r\n");
+    fs::create_symlink("/dev/stdout", at("out-link"));
+    const struct {
+        const char* output;
+        Stdout how;
+        std::string want;
+    } cases[] = {
+        {"/dev/stdout", Stdout::pipe, "ab\ncd\n"},
+        {"/dev/stdout", Stdout::append, "HEADER\nab\ncd\n"},
+        {"/dev/fd/1", Stdout::append, "HEADER\nab\ncd\n"},
+        {"/proc/self/fd/1", Stdout::pipe, "ab\ncd\n"},
+        {"out-link", Stdout::append, "HEADER\nab\ncd\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome o = run({"in.txt", c.output}, "/dev/null", c.how);
+        EXPECT_EQ(o.status, 0) << c.output << ": " << o.err;
+        EXPECT_EQ(o.out, c.want) << c.output;
+    }
+    EXPECT_TRUE(fs::is_symlink(at("out-link")));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "out-link"}));
+}
+
+// Paths are cut after 240 characters as the channels cut them, the output's too, so that two
+// names that reach one file are refused as the same file.
+TEST_F(Strip, LongPathsAreCutAsTheChannelsCutThem) {
+    const std::string folder = m_work.string() + "/";
+    ASSERT_LT(folder.size(), 200u);
+    const std::string cut = folder + std::string(240 - folder.size(), 'f');
+    put(cut, "x\r\n");
+    Outcome o = run({cut + "yz", cut});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(slurp(cut), "x\r\n");
+
+    put(at("in.txt"), "new\r\n");
+    o = run({"in.txt", cut + "QQ"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(slurp(cut), "new\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{std::string(240 - folder.size(), 'f'), "in.txt"}));
+}
+
 // A FIFO is written directly and stays a FIFO.
 TEST_F(Strip, FifoOutputIsWrittenDirectly) {
     put(at("in.txt"), "to the fifo\r\n");
@@ -286,7 +383,7 @@ TEST_F(Strip, FifoOutputIsWrittenDirectly) {
     EXPECT_TRUE(fs::is_fifo(at("fifo")));
 }
 
-// Runs "zepra-strip - -" with 40 MiB fed through a pipe over about 1.6 seconds and standard
+// Runs "zepra-strip - -" with 6 MiB fed through a pipe over about 1.6 seconds and standard
 // error on `err_fd`; returns the exit status. `drain` is read meanwhile (the terminal side).
 int slow_run(int err_fd, int drain, std::string& drained) {
     int feed[2];
@@ -316,7 +413,7 @@ int slow_run(int err_fd, int drain, std::string& drained) {
             drained.append(buf, static_cast<std::size_t>(n));
         }
     });
-    const std::string chunk(1 << 20, 'w');
+    const std::string chunk(150 << 10, 'w');
     for (int i = 0; i < 40; ++i) {
         if (::write(feed[1], chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(40));

@@ -39,6 +39,18 @@ constexpr Punct PUNCT[] = {
     {'(', '9'},  {')', '0'},
 };
 
+// What Shift makes of a character on a US keyboard: the other character on the same key.
+// A character that Shift already types stays as it is.
+int shifted(int ch) {
+    if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
+    static constexpr char UNSHIFTED[] = "1234567890;=,-./`[\\]'";
+    static constexpr char SHIFTED[] = "!@#$%^&*():+<_>?~{|}\"";
+    if (const char* at = std::strchr(UNSHIFTED, ch); at != nullptr && ch != 0) {
+        return SHIFTED[at - UNSHIFTED];
+    }
+    return ch;
+}
+
 host::InputEvent key_event(host::InputKind kind, int vk, int ch) {
     host::InputEvent e;
     e.kind = kind;
@@ -117,7 +129,7 @@ bool parse_key(const std::string& name, KeyStroke* key, std::string* reason) {
         KeyStroke c = key_for_char(static_cast<unsigned char>(rest[0]));
         k.vk = c.vk;
         k.ch = c.ch;
-        if (shift && k.ch >= 'a' && k.ch <= 'z') k.ch = k.ch - 'a' + 'A';
+        if (shift) k.ch = shifted(k.ch);
         found = true;
     }
     if (!found) {

@@ -98,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"key Alt+F4", {"down 18/0 s56 @10", "down 115/0 s62 @20", "up 115 s62 @30", "up 18 s56 @40"}, 40},
         StepCase{"key Ctrl+Break", {"down 17/0 s29 @10", "down 3/3 s70 @20", "up 3 s70 @30", "up 17 s29 @40"}, 40},
         StepCase{"key Shift+a", {"down 16/0 s42 @10", "down 65/65 s30 @20", "up 65 s30 @30", "up 16 s42 @40"}, 40},
+        // Shift types the key's other character, as on a US keyboard.
+        StepCase{"key Shift+1", {"down 16/0 s42 @10", "down 49/33 s2 @20", "up 49 s2 @30", "up 16 s42 @40"}, 40},
+        StepCase{"key Shift+;", {"down 16/0 s42 @10", "down 186/58 s39 @20", "up 186 s39 @30", "up 16 s42 @40"}, 40},
         StepCase{"keydown Ctrl+Break", {"down 17/0 s29 @10", "down 3/3 s70 @20"}, 20},
         StepCase{"keyup Ctrl+Break", {"up 3 s70 @10", "up 17 s29 @20"}, 20},
         StepCase{"move 5 6", {"move 5,6 @10"}, 10},
