@@ -184,19 +184,23 @@ bool refill(Task& task, int channel, ChannelBlock& block) {
     return r.value > 0;
 }
 
-void CLOSE(Task& task, int channel) {
+int close_reporting(Task& task, int channel) {
     ConversionState& conv = task.conv;
-    if (!valid_number(channel)) return;
+    if (!valid_number(channel)) return 0;
     int b = conv.channel_table[channel];
     conv.channel_table[channel] = NO_CHANNEL;
-    if (b == NO_CHANNEL) return;
+    if (b == NO_CHANNEL) return 0;
     ChannelBlock& block = conv.blocks[b];
-    if (block.mode == MODE_FREE) return;
+    if (block.mode == MODE_FREE) return 0;
     if (block.mode == MODE_OUTPUT) write_out(task, channel, block);
     int handle = block.handle;
     return_buffer(conv, block);
     block = ChannelBlock{};
-    dos::close_file(handle);  // its result does not matter any more
+    return dos::close_file(handle).error;
+}
+
+void CLOSE(Task& task, int channel) {
+    close_reporting(task, channel);  // the program goes on whatever closing the handle says
 }
 
 void CLOSEALL(Task& task) {

@@ -33,6 +33,11 @@ std::int32_t LOF(Task& task, int channel);
 // output, a temporary file made beside the output); mode 'i' or 'o'. Nothing is truncated.
 void open_on_handle(Task& task, char mode, int channel, int handle);
 
+// CLOSE, and then what the file services said of closing the handle: 0, or the operating
+// system's error code (a file system may report a failed write only there). For a caller that
+// owns the file and must know that it is whole, such as a batch run about to put it in place.
+int close_reporting(Task& task, int channel);
+
 // The zero-terminated form of a path that the file services are given.
 std::string cut_path(std::string_view path);
 

@@ -14,6 +14,7 @@
 #include "platform/dos/dos.h"
 #include "strip/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -25,6 +26,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zepra::strip {
 
@@ -127,17 +129,23 @@ std::string link_target(const std::string& link) {
 }
 
 // Follows a chain of symbolic links to the path that is really written, also when its last
-// link points at a file that does not exist yet.
-std::string resolve_links(const std::string& path) {
+// link points at a file that does not exist yet. False for a chain that does not end (a loop).
+bool resolve_links(const std::string& path, std::string* resolved) {
     std::string p = path;
     for (int depth = 0; depth < 40; ++depth) {
         struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *resolved = p;
+            return true;
+        }
         std::string next = link_target(p);
-        if (next.empty()) return p;
+        if (next.empty()) {
+            *resolved = p;
+            return true;
+        }
         p = next;
     }
-    return p;
+    return false;
 }
 
 // The descriptor that a path names when it is one of this process's own open files
@@ -168,6 +176,22 @@ int own_descriptor(const std::string& path) {
 bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+// A descriptor of our own until a channel takes it over.
+class Handle {
+public:
+    explicit Handle(int fd) : m_fd(fd) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
 
 struct Job {
     std::string input;    // path, or "-"
@@ -226,15 +250,19 @@ private:
         }
 
         // Standard output, or another of this process's open files named by a path: written
-        // through its descriptor. In place, a file is always replaced through its real name.
+        // through its descriptor, taken now, before the input's open can reuse its number. In
+        // place, a file is always replaced through its real name.
         const int out_fd = output == "-"   ? STDOUT_FILENO
                            : m_job.in_place ? -1
                                             : own_descriptor(output);
-        std::string target = out_fd >= 0 ? std::string() : resolve_links(output);
+        Handle out_handle(out_fd >= 0 ? ::dup(out_fd) : -1);
+        if (out_fd >= 0 && out_handle.get() < 0) output_error(errno);
+        std::string target;
+        if (out_fd < 0 && !resolve_links(output, &target)) output_error(ELOOP);
         struct stat out_st {};
         bool out_exists = false;
         if (out_fd >= 0) {
-            out_exists = ::fstat(out_fd, &out_st) == 0;
+            out_exists = ::fstat(out_handle.get(), &out_st) == 0;
         } else {
             out_exists = ::stat(target.c_str(), &out_st) == 0;
         }
@@ -261,13 +289,13 @@ private:
 
         std::string temp;
         if (out_fd >= 0) {
-            const int handle = ::dup(out_fd);
-            if (handle < 0) output_error(errno);
-            conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, handle);
+            conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, out_handle.release());
         } else if (out_exists && !S_ISREG(out_st.st_mode)) {
             // A device or a FIFO is written directly; there is nothing to rename over.
             conversion::OPEN(m_task, "o", OUTPUT_CHANNEL, target, 128);
         } else {
+            // The name is one the channels could open: no wildcards.
+            if (output.find_first_of("?*") != std::string::npos) output_error(ENOENT);
             // Replacing a file is no way around its protection: a file that could not be
             // opened for writing is not written.
             if (out_exists) {
@@ -275,12 +303,19 @@ private:
                 if (probe < 0) output_error(errno);
                 ::close(probe);
             }
-            temp = open_temp(target, out_exists ? (out_st.st_mode & 07777) : default_mode());
+            temp = open_temp(target, out_exists ? &out_st : nullptr);
         }
 
         run_loop(length);
         conversion::CLOSE(m_task, INPUT_CHANNEL);
-        conversion::CLOSE(m_task, OUTPUT_CHANNEL);
+        // The temporary file goes in place only when closing it, too, went well: a file
+        // system may report a failed write only there.
+        if (const int closing = conversion::close_reporting(m_task, OUTPUT_CHANNEL);
+            closing != 0 && !temp.empty()) {
+            c.error_channel = OUTPUT_CHANNEL;
+            c.error_os = closing;
+            raise_error(m_task, -13);
+        }
 
         if (!temp.empty()) {
             if (::rename(temp.c_str(), target.c_str()) != 0) {
@@ -308,15 +343,21 @@ private:
     }
 
     // A new file beside the target, so that the rename stays on one file system. It starts
-    // with a dot: the program's own directory search does not see it.
-    std::string open_temp(const std::string& target, mode_t mode) {
+    // with a dot: the program's own directory search does not see it. In place of a file that
+    // exists it takes that file's owner (where we may give it) and permission bits.
+    std::string open_temp(const std::string& target, const struct stat* existing) {
         std::string folder = folder_of(target);
         std::string path =
             folder + "/." + base_of(target).substr(0, TEMP_BASE_LIMIT) + ".zepra-XXXXXX";
         int fd = ::mkostemp(path.data(), O_CLOEXEC);
         if (fd < 0) output_error(errno);
         set_temp(path);
-        ::fchmod(fd, mode);
+        if (existing != nullptr) {
+            if (::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+                (void)::fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
+            }
+        }
+        ::fchmod(fd, existing != nullptr ? (existing->st_mode & 07777) : default_mode());
         conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, fd);
         return path;
     }
@@ -325,7 +366,15 @@ private:
         bool terminal = ::isatty(STDERR_FILENO) != 0;
         auto start = std::chrono::steady_clock::now();
         std::uint64_t done = 0;
-        bool shown = false;
+        std::size_t shown = 0;  // length of the progress line on the terminal, 0: none yet
+        const std::string name = display_name(m_job.input);
+        auto show = [&](const std::string& line) {
+            // Spaces cover what a longer line before it left behind.
+            std::fprintf(stderr, "\r%s%*s", line.c_str(),
+                         static_cast<int>(shown > line.size() ? shown - line.size() : 0), "");
+            shown = std::max(shown, line.size());
+            m_box.progress_shown();
+        };
         for (;;) {
             conversion::ConvertResult r = conversion::convert_bytes(m_task, PROGRESS_STEP);
             done += r.bytes;
@@ -333,18 +382,20 @@ private:
             if (!terminal) continue;
             auto elapsed = std::chrono::steady_clock::now() - start;
             if (elapsed < std::chrono::seconds(1)) continue;
+            char figure[32];
             if (length > 0) {
-                std::fprintf(stderr, "\rzepra-strip: %s: %3d%%", display_name(m_job.input).c_str(),
-                             static_cast<int>(done * 100 / static_cast<std::uint64_t>(length)));
+                std::snprintf(figure, sizeof figure, "%3d%%",
+                              static_cast<int>(done * 100 / static_cast<std::uint64_t>(length)));
             } else {
-                std::fprintf(stderr, "\rzepra-strip: %s: %llu MiB",
-                             display_name(m_job.input).c_str(),
-                             static_cast<unsigned long long>(done >> 20));
+                std::snprintf(figure, sizeof figure, "%llu MiB",
+                              static_cast<unsigned long long>(done >> 20));
             }
-            shown = true;
-            m_box.progress_shown();
+            show("zepra-strip: " + name + ": " + figure);
         }
-        if (shown) std::fprintf(stderr, "\rzepra-strip: %s: done\n", display_name(m_job.input).c_str());
+        if (shown > 0) {
+            show("zepra-strip: " + name + ": done");
+            std::fputc('\n', stderr);
+        }
     }
 
     const Options& m_options;
@@ -384,16 +435,19 @@ int run(int argc, char** argv) {
     } else {
         jobs.push_back(Job{o.files[0], o.files[1], false});
     }
+    // A FILE that fails does not keep the others from being converted; the status is the
+    // first run-time error's exit code, else 1 when a FILE was refused.
     int status = 0;
+    int failed = 0;
     for (const Job& job : jobs) {
         try {
             Conversion conversion(o, job);
             if (conversion.run() == Outcome::refused) status = 1;
         } catch (const ProcessExit& e) {
-            return e.code;
+            if (failed == 0) failed = e.code;
         }
     }
-    return status;
+    return failed != 0 ? failed : status;
 }
 
 }  // namespace zepra::strip

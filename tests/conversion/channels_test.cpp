@@ -141,6 +141,27 @@ TEST_F(Channels, ClosingAChannelThatIsNotOpenDoesNothing) {
     EXPECT_TRUE(m_box.shown.empty());
 }
 
+// The program's CLOSE goes on whatever closing the handle says; close_reporting says it, and
+// the channel is closed either way (its buffer written, its block free for the next open).
+TEST_F(Channels, AFailedCloseIsIgnoredOrReported) {
+    std::string path = m_dir.path("out");
+    OPEN(*m_task, "o", 2, path, 128);
+    print_bytes(*m_task, 3);
+    seam::inject(seam::Operation::close, seam::Fault::fail, 0, 1, 0, EIO);
+    CLOSE(*m_task, 2);
+    EXPECT_TRUE(m_box.shown.empty());
+
+    OPEN(*m_task, "o", 2, path, 128);
+    print_bytes(*m_task, 5);
+    seam::inject(seam::Operation::close, seam::Fault::fail, 0, 1, 0, EIO);
+    EXPECT_EQ(close_reporting(*m_task, 2), EIO);
+    EXPECT_EQ(ScratchDir::read(path), "aaaaa");
+    EXPECT_EQ(open_block(m_task->conv, 2), nullptr);
+    OPEN(*m_task, "o", 2, path, 128);
+    EXPECT_EQ(close_reporting(*m_task, 2), 0);
+    EXPECT_TRUE(m_box.shown.empty());
+}
+
 TEST_F(Channels, OutputEmptiesAnExistingFileInPlace) {
     std::string path = m_dir.write("out", std::string(5000, 'z'));
     struct stat before {};

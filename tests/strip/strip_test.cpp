@@ -238,6 +238,12 @@ const FaultCase FAULT_CASES[] = {
     {"FileSizeLimit", {"in.txt", "out.txt"}, "/dev/null", 243,
      "zepra-strip: out.txt: ZEPRA Runtime Error -013 (File too large)\n", Stdout::capture,
      {.file_size_limit = 1024}},
+    {"OutputSymlinkLoop", {"in.txt", "loop-a"}, "/dev/null", 232,
+     "zepra-strip: loop-a: ZEPRA Runtime Error -024 (Too many levels of symbolic links)\n"},
+    {"WildcardAsOutput", {"in.txt", "*.out"}, "/dev/null", 232,
+     "zepra-strip: *.out: ZEPRA Runtime Error -024 (No such file or directory)\n"},
+    {"ClosedDescriptorAsOutput", {"in.txt", "/dev/fd/9"}, "/dev/null", 232,
+     "zepra-strip: /dev/fd/9: ZEPRA Runtime Error -024 (Bad file descriptor)\n"},
     {"SameFile", {"in.txt", "in.txt"}, "/dev/null", 1,
      "zepra-strip: in.txt: is the same file as in.txt; nothing written\n"},
     {"SameFileByHardLink", {"in.txt", "hard.txt"}, "/dev/null", 1,
@@ -277,6 +283,8 @@ TEST_P(StripFault, ReportsAndKeepsOutput) {
     fs::create_directory(at("sub"));
     fs::create_hard_link(at("in.txt"), at("hard.txt"));
     fs::create_symlink("in.txt", at("link.txt"));
+    fs::create_symlink("loop-b", at("loop-a"));
+    fs::create_symlink("loop-a", at("loop-b"));
     std::vector<std::string> before = listing();
     std::string stdin_file = c.stdin_file[0] == '/' ? c.stdin_file : at(c.stdin_file).string();
 
@@ -287,6 +295,7 @@ TEST_P(StripFault, ReportsAndKeepsOutput) {
     EXPECT_EQ(slurp(at("ro.txt")), "read only");
     EXPECT_EQ(slurp(at("in.txt")), input);
     EXPECT_EQ(listing(), before);
+    EXPECT_TRUE(fs::is_symlink(at("loop-a")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, StripFault, ::testing::ValuesIn(FAULT_CASES),
@@ -309,6 +318,11 @@ TEST_F(Strip, InPlaceFollowsLinksAndKeepsPermissionBits) {
     put(at("real/a.txt"), "a\tb\r\n");
     put(at("b.txt"), "c\x80\r\nd");
     fs::permissions(at("real/a.txt"), fs::perms(0604));
+    // Run by root, the file stays its owner's.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(at("real/a.txt").c_str(), 65534, 65534), 0);
+    }
     fs::create_symlink("real/a.txt", at("a-link"));
     Outcome o = run({"--in-place", "a-link", "b.txt"});
     EXPECT_EQ(o.status, 0) << o.err;
@@ -316,15 +330,62 @@ TEST_F(Strip, InPlaceFollowsLinksAndKeepsPermissionBits) {
     EXPECT_EQ(slurp(at("real/a.txt")), "ab\n");
     EXPECT_EQ(slurp(at("b.txt")), "c\nd");
     EXPECT_EQ(fs::status(at("real/a.txt")).permissions() & fs::perms::mask, fs::perms(0604));
+    struct stat st {};
+    ASSERT_EQ(::stat(at("real/a.txt").c_str(), &st), 0);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+    }
     EXPECT_EQ(listing(), (std::vector<std::string>{"a-link", "b.txt", "real"}));
 }
 
-TEST_F(Strip, InPlaceGoesOnPastAMissingFile) {
+// A FILE that is missing or fails is reported and the others are still converted; the status
+// is the first run-time error's.
+TEST_F(Strip, InPlaceGoesOnPastFilesThatFail) {
     put(at("b.txt"), "x\r\n");
-    Outcome o = run({"--in-place", "gone.txt", "b.txt"});
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "zepra-strip: gone.txt: File NOT Found - Fatal Error!\n");
+    Outcome o = run({"--in-place", "gone.txt", "b*", "b.txt"});
+    EXPECT_EQ(o.status, 232);
+    EXPECT_EQ(o.err, "zepra-strip: gone.txt: File NOT Found - Fatal Error!\n"
+                     "zepra-strip: b*: ZEPRA Runtime Error -024 (No such file or directory)\n");
     EXPECT_EQ(slurp(at("b.txt")), "x\n");
+
+    put(at("b.txt"), "y\r\n");
+    o = run({"--in-place", "gone.txt", "b.txt"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(slurp(at("b.txt")), "y\n");
+}
+
+// Typed input ends at the first Ctrl-D on an empty line, as it does for other commands.
+TEST_F(Strip, TerminalInputEndsAtOneCtrlD) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(slave, 0);
+        ::close(master);
+        if (::chdir(m_work.c_str()) != 0) ::_exit(126);
+        std::string exe = strip_binary();
+        std::vector<char*> argv{exe.data(), const_cast<char*>("-"), const_cast<char*>("typed.txt"),
+                                nullptr};
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(slave);
+    const char typed[] = "hello\tworld\n\x04";
+    ASSERT_EQ(::write(master, typed, sizeof typed - 1), static_cast<ssize_t>(sizeof typed - 1));
+    int wstatus = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 500 && done == 0; ++i) {
+        done = ::waitpid(pid, &wstatus, WNOHANG);
+        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &wstatus, 0);
+    }
+    ::close(master);
+    ASSERT_NE(done, 0) << "still waiting for input after one Ctrl-D";
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    EXPECT_EQ(slurp(at("typed.txt")), "helloworld\n");
 }
 
 // An OUTPUT that names one of the process's own open files is written through it, as "-" is:
@@ -435,6 +496,17 @@ TEST_F(Strip, ProgressOnATerminalOnly) {
     EXPECT_NE(shown.find("zepra-strip: standard input: "), std::string::npos) << shown;
     EXPECT_NE(shown.find("MiB"), std::string::npos) << shown;
     EXPECT_NE(shown.find("done"), std::string::npos) << shown;
+    // Each line covers the one before it: nothing of "5 MiB" stands behind "done".
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; (at = shown.find('\r', at)) != std::string::npos; ++at) {
+        std::size_t end = shown.find_first_of("\r\n", at + 1);
+        lines.push_back(shown.substr(at + 1, end - at - 1));
+    }
+    ASSERT_GE(lines.size(), 2u) << shown;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;  // the terminal's CR of the final line end
+        EXPECT_GE(lines[i].size(), lines[i - 1].size()) << shown;
+    }
 
     fs::path err = m_root / "slow.err";
     std::string none;

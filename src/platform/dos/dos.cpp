@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace platform::dos {
 
 namespace {
@@ -21,10 +23,10 @@ struct InjectedFault {
     int error = 0;
 };
 
-InjectedFault g_faults[2];
+InjectedFault g_faults[3];
 
 InjectedFault* fault_for(testing::Operation op) {
-    InjectedFault& f = g_faults[op == testing::Operation::read ? 0 : 1];
+    InjectedFault& f = g_faults[static_cast<int>(op)];
     if (!f.armed) return nullptr;
     if (f.skip > 0) {
         --f.skip;
@@ -36,6 +38,16 @@ InjectedFault* fault_for(testing::Operation op) {
     }
     if (f.times > 0) --f.times;
     return &f;
+}
+
+// Terminals whose reader typed the end (a read gave 0 bytes): a terminal gives 0 bytes only
+// once and then waits for more typing, where a file stays at its end. The end is kept until
+// the handle is closed, so that one Ctrl-D ends the input as it ends it for other commands.
+std::vector<int> g_ended_terminals;
+
+bool ended_terminal(int handle) {
+    return std::find(g_ended_terminals.begin(), g_ended_terminals.end(), handle) !=
+           g_ended_terminals.end();
 }
 
 bool has_wildcard(const char* path) { return std::strpbrk(path, "?*") != nullptr; }
@@ -110,13 +122,17 @@ Result read_file(int handle, void* buffer, std::size_t count) {
     }
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
+    if (ended_terminal(handle)) return Result{true, 0, 0};
     while (done < count) {
         ssize_t n = ::read(handle, out + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return failure(errno);
         }
-        if (n == 0) break;  // end of file
+        if (n == 0) {  // end of file
+            if (::isatty(handle)) g_ended_terminals.push_back(handle);
+            break;
+        }
         done += static_cast<std::size_t>(n);
     }
     return Result{true, done, 0};
@@ -161,7 +177,11 @@ Result seek_file(int handle, long long offset, int method) {
 }
 
 Result close_file(int handle) {
+    std::erase(g_ended_terminals, handle);
+    int injected_error = 0;
+    if (InjectedFault* f = fault_for(testing::Operation::close)) injected_error = f->error ? f->error : EIO;
     if (::close(handle) != 0 && errno != EINTR) return failure(errno);
+    if (injected_error != 0) return failure(injected_error);
     return Result{true, 0, 0};
 }
 
@@ -197,13 +217,11 @@ Found find_first(const char* pattern, int /*attributes*/) {
 namespace platform::dos::testing {
 
 void inject(Operation op, Fault fault, int skip, int times, std::size_t short_to, int error) {
-    InjectedFault& f = g_faults[op == Operation::read ? 0 : 1];
-    f = InjectedFault{true, fault, skip, times, short_to, error};
+    g_faults[static_cast<int>(op)] = InjectedFault{true, fault, skip, times, short_to, error};
 }
 
 void clear() {
-    g_faults[0] = {};
-    g_faults[1] = {};
+    for (InjectedFault& f : g_faults) f = {};
 }
 
 }  // namespace platform::dos::testing

@@ -44,7 +44,7 @@ Result create_file(const char* path, int attributes);
 Result read_file(int handle, void* buffer, std::size_t count);
 Result write_file(int handle, const void* buffer, std::size_t count);
 Result seek_file(int handle, long long offset, int method);
-Result close_file(int handle);
+Result close_file(int handle);  // the handle is released even when the result is a failure
 
 // Takes over a descriptor that is already open (standard input or output, a temporary file)
 // as a handle of these services.
@@ -61,9 +61,10 @@ Found find_first(const char* pattern, int attributes);
 
 namespace platform::dos::testing {
 
-// Seam for tests: the next reads or writes fail with an error, or come up short. `skip` calls
-// of that kind pass untouched first; the fault then holds for `times` calls (-1: until cleared).
-enum class Operation { read, write };
+// Seam for tests: the next reads, writes or closes fail with an error, or (reads and writes)
+// come up short. `skip` calls of that kind pass untouched first; the fault then holds for
+// `times` calls (-1: until cleared). A close that fails still releases the handle.
+enum class Operation { read, write, close };
 enum class Fault { fail, short_count };
 
 void inject(Operation op, Fault fault, int skip = 0, int times = 1, std::size_t short_to = 0,

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -209,17 +210,19 @@ bool parse_script(const std::string& path, const std::string& text, Script* scri
 }
 
 bool load_script(const std::string& path, Script* script, std::string* error) {
+    auto cannot_read = [&](int why) {
+        *error = path + ": cannot read the script: " + std::strerror(why);
+        return false;
+    };
+    // A folder opens as a stream that reads nothing; it is no script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return cannot_read(EISDIR);
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = path + ": cannot read the script: " + std::strerror(errno);
-        return false;
-    }
+    if (!in) return cannot_read(errno);
     std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        *error = path + ": cannot read the script: " + std::strerror(errno);
-        return false;
-    }
+    // An empty file is an empty script; copying an empty stream sets failbit on `text`.
+    if (in.peek() != std::ifstream::traits_type::eof()) text << in.rdbuf();
+    if (in.bad() || text.fail()) return cannot_read(errno != 0 ? errno : EIO);
     return parse_script(path, text.str(), script, error);
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/screen/script.h"
 
+#include "support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -117,4 +119,15 @@ TEST(ScriptLoad, UnreadableFileNamesTheFileAndTheReason) {
     std::string error;
     EXPECT_FALSE(load_script("/nonexistent/zepra.script", &s, &error));
     EXPECT_EQ(error, "/nonexistent/zepra.script: cannot read the script: No such file or directory");
+    // A folder opens for reading but is no script.
+    EXPECT_FALSE(load_script("/tmp", &s, &error));
+    EXPECT_EQ(error, "/tmp: cannot read the script: Is a directory");
+}
+
+TEST(ScriptLoad, AnEmptyFileIsAnEmptyScript) {
+    zepra::testing::ScratchDir dir("script");
+    Script s;
+    std::string error;
+    EXPECT_TRUE(load_script(dir.write("empty.replay", ""), &s, &error)) << error;
+    EXPECT_TRUE(s.lines.empty());
 }
