@@ -98,6 +98,17 @@ TEST(KeyWait, CtrlBreakThenYesEndsWithError128AndKeepsWhatWasConverted) {
     EXPECT_EQ(out, want) << show_difference(want, out);
 }
 
+TEST(KeyWait, CtrlThenBreakThenNoGoesOnWaiting) {
+    ReplaySession s;
+    s.write("big.in", thousand_bytes());
+    const RunResult r = s.run_script("break_then_no.replay");
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_TRUE(tree_has_text(s.dump("stop.json"), "Stop ?"));
+    const json waiting = s.dump("waiting.json");
+    EXPECT_NE(meter_of(waiting), nullptr) << "the meter still waits for a key: " << waiting.dump(1);
+    EXPECT_EQ(s.read("big.out"), thousand_bytes());
+}
+
 TEST(KeyWait, SecondRunAfterThousandBytesStepsNinetyBytesEarly) {
     ReplaySession s;
     s.write("big.in", thousand_bytes());
@@ -152,6 +163,11 @@ TEST(RunTimeErrors, MissingFolderBeforeTheMeterAndMarginBeyond32Bits) {
         const json d = s.dump("error.json");
         EXPECT_TRUE(tree_has_text(d, c.text)) << d.dump(1);
         EXPECT_EQ(meter_of(d), nullptr) << "the box comes before the meter opens";
+        const json after = s.dump("after_click.json");
+        ASSERT_FALSE(after["windows"].empty());
+        const json& top = after["windows"][0];
+        EXPECT_TRUE(tree_has_text(top, c.text)) << "the box stays in front: " << after.dump(1);
+        EXPECT_EQ(after["active"], top["handle"]);
         EXPECT_FALSE(std::filesystem::exists(s.dir() / "small.out"));
         EXPECT_EQ(s.read("small.in"), "12345");
     }

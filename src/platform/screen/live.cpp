@@ -251,6 +251,20 @@ void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_us
             if (next && next->type == SDL_TEXTINPUT) {
                 in.ch = latin1_from_utf8(next->text.text);
                 *next_used = true;
+                if (is_alt_gr_character(key, mod, in.ch)) {
+                    // AltGr typed it (a layout's @ \ | [ ] { } ~): the platform's keyboard
+                    // has AltGr as Ctrl+Alt, so the key is no system key and the character
+                    // reaches the focus as typed text, not as a menu or mnemonic key.
+                    host::InputEvent ctrl = in;
+                    ctrl.vk = VK_CONTROL;
+                    ctrl.scan = host::scan_code_for(VK_CONTROL);
+                    ctrl.ch = 0;
+                    host::post_input(ctrl);
+                    host::post_input(in);
+                    ctrl.kind = host::InputKind::KeyUp;
+                    host::post_input(ctrl);
+                    return;
+                }
             } else {
                 in.ch = in.vk == VK_CANCEL ? 0x03 : char_without_text(key, mod);
             }

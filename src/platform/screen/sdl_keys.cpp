@@ -67,4 +67,13 @@ int char_without_text(SDL_Keycode key, Uint16 mod) {
     return 0;
 }
 
+// Right Alt held without Ctrl or the left Alt, and the key typed a character other than its
+// own letter or digit: the layout's AltGr chose it.
+bool is_alt_gr_character(SDL_Keycode key, Uint16 mod, int ch) {
+    if (!(mod & KMOD_RALT) || (mod & (KMOD_LALT | KMOD_CTRL)) || ch == 0) return false;
+    if (key >= SDLK_a && key <= SDLK_z) return ch != key && ch != key - SDLK_a + 'A';
+    if (key >= SDLK_0 && key <= SDLK_9) return ch != key;
+    return key != ch;
+}
+
 }  // namespace platform::screen

@@ -201,8 +201,10 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     DisabledWindows disabled;
     const HWND owner_top = top_level_of(owner);
     const HWND focus_before = GetFocus();
-    if ((type & MB_MODEMASK) != MB_APPLMODAL) {
+    if ((type & MB_MODEMASK) != MB_APPLMODAL || owner_top == 0) {
         // Task modal (or system modal, which we treat alike): every window of the task waits.
+        // So does a box with no owner: it stands for the whole task, whose input it keeps to
+        // itself, and a click must not bring another window in front of it.
         std::vector<HWND> tops;
         for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w != 0; w = GetWindow(w, GW_HWNDNEXT))
             tops.push_back(w);
