@@ -84,29 +84,35 @@ TEST(ShortRun, MeterStaysOpenBehindTheRebuiltDialog) {
     EXPECT_EQ(s.read("small.out"), "12345");
 }
 
-TEST(KeyWait, CtrlBreakThenYesEndsWithError128AndKeepsWhatWasConverted) {
-    ReplaySession s;
-    s.write("big.in", thousand_bytes());
-    const RunResult r = s.run_script("break_at_100.replay");
-    EXPECT_EQ(r.exit_code, 128) << r.error_output;
-    EXPECT_TRUE(tree_has_text(s.dump("stop.json"), "Stop ?"));
-    EXPECT_TRUE(tree_has_text(s.dump("error.json"), "Runtime Error -128"));
-    // The 100 % step came after byte 910; the last 90 bytes were never converted, and the
-    // termination sequence wrote out what was.
-    const std::string out = s.read("big.out").value_or("<missing>");
-    const std::string want = thousand_bytes().substr(0, 910);
-    EXPECT_EQ(out, want) << show_difference(want, out);
-}
-
-TEST(KeyWait, CtrlThenBreakThenNoGoesOnWaiting) {
-    ReplaySession s;
-    s.write("big.in", thousand_bytes());
-    const RunResult r = s.run_script("break_then_no.replay");
-    EXPECT_EQ(r.exit_code, 0) << r.error_output;
-    EXPECT_TRUE(tree_has_text(s.dump("stop.json"), "Stop ?"));
-    const json waiting = s.dump("waiting.json");
-    EXPECT_NE(meter_of(waiting), nullptr) << "the meter still waits for a key: " << waiting.dump(1);
-    EXPECT_EQ(s.read("big.out"), thousand_bytes());
+// Ctrl+Break held at the key wait asks "Stop ?". Yes ends with error -128: the 100 % step came
+// after byte 910, the last 90 bytes were never converted, and the termination sequence wrote
+// out what was. No goes on waiting (also when Ctrl and Break went down one after the other),
+// and the key then lets the run finish.
+TEST(KeyWait, CtrlBreakAsksStopYesEndsWith128NoGoesOnWaiting) {
+    struct Case {
+        const char* script;
+        int exit_code;
+        std::size_t converted;
+        bool meter_waits;  // after the answer: still waiting for a key, or the error box
+    };
+    for (const Case& c : {Case{"break_at_100.replay", 128, 910, false},
+                          Case{"break_then_no.replay", 0, 1000, true}}) {
+        SCOPED_TRACE(c.script);
+        ReplaySession s;
+        s.write("big.in", thousand_bytes());
+        const RunResult r = s.run_script(c.script);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.error_output;
+        EXPECT_TRUE(tree_has_text(s.dump("stop.json"), "Stop ?"));
+        const json answered = s.dump("answered.json");
+        if (c.meter_waits) {
+            EXPECT_NE(meter_of(answered), nullptr) << answered.dump(1);
+        } else {
+            EXPECT_TRUE(tree_has_text(answered, "Runtime Error -128")) << answered.dump(1);
+        }
+        const std::string out = s.read("big.out").value_or("<missing>");
+        const std::string want = thousand_bytes().substr(0, c.converted);
+        EXPECT_EQ(out, want) << show_difference(want, out);
+    }
 }
 
 TEST(KeyWait, SecondRunAfterThousandBytesStepsNinetyBytesEarly) {
