@@ -207,9 +207,9 @@ TEST_F(EndingTest, PlatformShutDownWritesTheBufferedOutput) {
     expect_everything_closed();
 }
 
-TEST_F(EndingTest, ShutDownDuringTheKeyWaitAndTheAlertEndsCleanly) {
-    // The key wait and the alert run their own loops; a shut-down inside them still ends
-    // the program through the termination sequence.
+TEST_F(EndingTest, ShutDownDuringTheAlertEndsCleanly) {
+    // The alert runs its own loop; a shut-down inside it still ends the program through the
+    // termination sequence (the key wait's own case is among the fault tests).
     g_on_start = OnStart::Write;
     device.steps.push_back([&] { click_control(105); });
     device.steps.push_back([&] {

@@ -122,6 +122,26 @@ TEST_F(KeygetTest, BreakAnsweredNoGoesOnWaiting) {
     EXPECT_TRUE(IsWindow(task.meter.windows[30].window));
 }
 
+// The Break press may already stand in the key buffer when the check sees the key held (its
+// key-down and the character 3 it typed were routed first): after No it ends nothing, and a
+// key typed before it is still the one the wait returns.
+TEST_F(KeygetTest, BreakAnsweredNoDropsTheBreakPressFromTheKeyBuffer) {
+    const auto break_word = static_cast<std::uint16_t>(word_of(VK_CANCEL, 3));
+    control::ControlState& c = task.control;
+    c.keys[0] = control::KeyEntry{'q', static_cast<std::uint16_t>(word_of('Q', 'q'))};
+    c.keys[1] = control::KeyEntry{-VK_CANCEL, break_word};
+    c.keys[2] = control::KeyEntry{3, break_word};
+    c.key_count = 3;
+    testing::key_down(VK_CANCEL);
+    device.steps.push_back([&] {
+        testing::key_up(VK_CANCEL);
+        click_window(message_box_button("No"));
+    });
+    task.error_box = nullptr;
+    EXPECT_EQ(KEYGET(task), word_of('Q', 'q'));
+    EXPECT_EQ(c.key_count, 0);
+}
+
 TEST_F(KeygetTest, BreakAnsweredYesIsRuntimeErrorMinus128) {
     device.steps.push_back([] { testing::key_down(VK_CANCEL); });
     device.steps.push_back([&] {

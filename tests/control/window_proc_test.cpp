@@ -194,6 +194,7 @@ TEST_F(FrameTest, FocusMakesAHiddenCaretThatBlinksAt300Ms) {
     OPENW(task, 30, 0, 0, 100, 100, 0);
     SetFocus(0);
     SetFocus(task.meter.windows[30].window);
+    EXPECT_TRUE(SetCaretPos(1, 1)) << "the window has a caret";
     EXPECT_EQ(GetCaretBlinkTime(), 300);
     // Hidden: nothing of it shows in the new window's white client area.
     gdi::Surface screen(gdi::SCREEN_WIDTH, gdi::SCREEN_HEIGHT);

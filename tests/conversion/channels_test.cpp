@@ -5,6 +5,7 @@
 #include "platform/kernel/kernel.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zepra::testing {
 namespace {
@@ -164,17 +165,17 @@ TEST_F(Channels, AFailedCloseIsIgnoredOrReported) {
 
 TEST_F(Channels, OutputEmptiesAnExistingFileInPlace) {
     std::string path = m_dir.write("out", std::string(5000, 'z'));
-    struct stat before {};
-    ::stat(path.c_str(), &before);
+    // A second name for the file: it sees the new bytes only if the file itself was emptied
+    // and written, not removed and made again under the old name.
+    std::string other = m_dir.path("other-name");
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
     OPEN(*m_task, "o", 2, path, 128);
     SETFH(*m_task, 2);
     PRCHR(*m_task, 'h');
     PRCHR(*m_task, 0x169);  // only the low 8 bits: 'i'
     CLOSE(*m_task, 2);
-    struct stat after {};
-    ::stat(path.c_str(), &after);
     EXPECT_EQ(ScratchDir::read(path), "hi");
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ScratchDir::read(other), "hi");
 }
 
 TEST_F(Channels, FullBufferIsWrittenWhenItsLastBytePutsIn) {

@@ -2,10 +2,10 @@
 # The live window for real: zepra_1s on an Xvfb display, driven with xdotool as a user would.
 # Types the paths, presses Enter, answers the prompt, takes a screenshot, clicks STOP at its
 # place on the screen, and checks the exit code, the output file and the dialog's magenta.
-# Exit 77 (skipped) when Xvfb or xdotool is missing.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick or xprop is missing.
 set -u
 bin_dir=$1
-for tool in Xvfb xdotool convert; do
+for tool in Xvfb xdotool convert xprop; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -68,9 +68,7 @@ expect_exit() {
 }
 start_app
 # The window carries the program's icon (32 x 32) for the desktop to show.
-if command -v xprop >/dev/null 2>&1; then
-    xprop -id "$win" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the window has no 32 x 32 icon"
-fi
+xprop -id "$win" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the window has no 32 x 32 icon"
 # The window shows the program's 640 x 480 screen from its top-left corner.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 origin_x=$X

@@ -188,21 +188,20 @@ TEST(StartUp, An80286IsRefusedWithExitCode255) {
     EXPECT_EQ(find_window(d, "ZEPRA 1.00S"), nullptr);
 }
 
+// Input and output one file: by the same name, by another name for it, through a hard link
+// and through a symbolic link. The run is refused with the alert, nothing is written, and the
+// program goes on to STOP.
 TEST(SameFile, RefusedWithTheInputIntactAndTheProgramGoesOn) {
     const std::string content = "keep\tme\r\nplease\n";
-    for (bool through_link : {false, true}) {
-        SCOPED_TRACE(through_link ? "through a symbolic link" : "the same name");
+    for (const char* output : {"small.in", "./small.in", "hard.out", "soft.out"}) {
+        SCOPED_TRACE(output);
         ReplaySession s;
         s.write("small.in", content);
-        std::string script = "type small.in\nkey Tab\n";
-        if (through_link) {
-            std::filesystem::create_symlink("small.in", s.dir() / "same.out");
-            script += "type same.out\n";
-        } else {
-            script += "type ./small.in\n";
-        }
-        script += "key Enter\ndump alert.json\nkey Enter\ndump after.json\nclick 528 216\n";
-        const RunResult r = s.run_text(script);
+        std::filesystem::create_hard_link(s.dir() / "small.in", s.dir() / "hard.out");
+        std::filesystem::create_symlink("small.in", s.dir() / "soft.out");
+        const RunResult r = s.run_text(std::string("type small.in\nkey Tab\ntype ") + output +
+                                       "\nkey Enter\ndump alert.json\nkey Enter\ndump after.json\n"
+                                       "click 528 216\n");
         EXPECT_EQ(r.exit_code, 0) << r.error_output;
         EXPECT_TRUE(tree_has_text(s.dump("alert.json"), "Input and output are the same file!"));
         const json after = s.dump("after.json");
@@ -210,6 +209,19 @@ TEST(SameFile, RefusedWithTheInputIntactAndTheProgramGoesOn) {
         EXPECT_NE(find_window(after, "ZEPRA 1.00S"), nullptr);
         EXPECT_EQ(s.read("small.in"), content);
     }
+}
+
+// A margin typed after the first run is the one the second START takes.
+TEST(SecondRun, TakesTheMarginTypedSinceTheFirst) {
+    const std::string line = "one two three four five six seven eight nine ten eleven twelve thirteen\n";
+    ReplaySession s;
+    s.write("m.in", line);
+    const RunResult r = s.run_text(
+        "type m.in\nkey Tab\ntype a.out\nkey Tab\ntype 72\nkey Enter\nkey Space\n"
+        "key Tab\ntype b.out\nkey Tab\ntype 50\nkey Enter\nkey Space\nclick 528 216\n");
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(s.read("a.out"), line);
+    EXPECT_EQ(s.read("b.out"), "one two three four five six seven eight nine ten eleven\ntwelve thirteen\n");
 }
 
 TEST(Keyboard, TabSpaceAndArrowsChooseTheLineEndAndAnEmptiedFieldKeepsItsPath) {

@@ -1,5 +1,5 @@
-// zepra-strip under failing file services: a read or a write that fails, a disk that fills in
-// the middle of the run, and INPUT and OUTPUT that are one file. Whatever fails, OUTPUT keeps
+// zepra-strip under failing file services: a read, a write or the output's close that fails,
+// and a disk that fills in the middle of the run. Whatever fails, OUTPUT keeps
 // what it held, no temporary file is left beside it, the exit status is the run-time error's
 // and the one error line names the file.
 
@@ -83,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         IoFault{"FirstWriteFails", Operation::write, Fault::fail, 0, 0, 243, "Runtime Error -013", false},
         IoFault{"WriteFailsMidRun", Operation::write, Fault::fail, 2, 0, 243, "Runtime Error -013", false},
         IoFault{"DiskFillsMidRun", Operation::write, Fault::short_count, 2, 1000, 228, "Runtime Error -028", false},
-        IoFault{"DiskFullAtOnce", Operation::write, Fault::short_count, 0, 0, 228, "Runtime Error -028", false}),
+        IoFault{"DiskFullAtOnce", Operation::write, Fault::short_count, 0, 0, 228, "Runtime Error -028", false},
+        // The input's close comes first and its result does not matter; the output's is the
+        // last word on whether the file is whole.
+        IoFault{"ClosingTheOutputFails", Operation::close, Fault::fail, 1, 0, 243, "Runtime Error -013", false}),
     [](const ::testing::TestParamInfo<IoFault>& p) { return std::string(p.param.name); });
 
 TEST_F(FaultTest, StripWithoutFaultsMatchesTheModel) {
@@ -109,24 +112,6 @@ TEST_F(FaultTest, InPlaceFailureKeepsTheFileAndItsPermissions) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(m_dir.names(), (std::vector<std::string>{"doc.txt"}));
-}
-
-// INPUT and OUTPUT as one file, by the same name, through a hard link and a symbolic link:
-// refused with status 1 before anything is opened for writing.
-TEST_F(FaultTest, SameFileAsInputAndOutputKeepsTheInput) {
-    const std::string content = sample_text(5000, 3);
-    std::string in = m_dir.write("in.txt", content);
-    ASSERT_EQ(::link(in.c_str(), m_dir.path("hard.txt").c_str()), 0);
-    ASSERT_EQ(::symlink("in.txt", m_dir.path("soft.txt").c_str()), 0);
-    for (const std::string& out : {in, m_dir.path("hard.txt"), m_dir.path("soft.txt"),
-                                   m_dir.path("./in.txt")}) {
-        SCOPED_TRACE(out);
-        StripResult r = strip({in, out});
-        EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_NE(r.err.find("same file"), std::string::npos) << r.err;
-        EXPECT_TRUE(read_file(in) == content);
-    }
-    EXPECT_EQ(m_dir.names(), (std::vector<std::string>{"hard.txt", "in.txt", "soft.txt"}));
 }
 
 }  // namespace

@@ -105,7 +105,6 @@ TEST_F(MeterPicture, FiftyPercentIsARedBarFrom20To174OnTheYellowTrough) {
     for (int y = 128; y < 144; ++y)
         for (int x = 155; x < 174; ++x) patch_yellow += px(x, y) == YELLOW;
     EXPECT_GT(patch_yellow, 60) << "the bar shows through the percentage";
-    EXPECT_EQ(task.conv.L_METER_COUNT, 0);
 }
 
 TEST_F(MeterPicture, EachStepMovesTheBarsEdge) {

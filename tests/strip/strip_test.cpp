@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -250,6 +251,8 @@ const FaultCase FAULT_CASES[] = {
      "zepra-strip: in.txt: is the same file as hard.txt; nothing written\n"},
     {"SameFileBySymlink", {"link.txt", "in.txt"}, "/dev/null", 1,
      "zepra-strip: link.txt: is the same file as in.txt; nothing written\n"},
+    {"SameFileByAnotherName", {"in.txt", "./in.txt"}, "/dev/null", 1,
+     "zepra-strip: in.txt: is the same file as ./in.txt; nothing written\n"},
     {"SameFileAsStandardOutput", {"-", "in.txt"}, "in.txt", 1,
      "zepra-strip: standard input: is the same file as in.txt; nothing written\n"},
     {"NoArguments", {}, "/dev/null", 2,
@@ -348,10 +351,54 @@ TEST_F(Strip, InPlaceGoesOnPastFilesThatFail) {
                      "zepra-strip: b*: ZEPRA Runtime Error -024 (No such file or directory)\n");
     EXPECT_EQ(slurp(at("b.txt")), "x\n");
 
+    // A FILE that is no regular file (a FIFO) is refused without being opened.
     put(at("b.txt"), "y\r\n");
-    o = run({"--in-place", "gone.txt", "b.txt"});
+    ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+    o = run({"--in-place", "gone.txt", "fifo", "b.txt"});
     EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "zepra-strip: gone.txt: File NOT Found - Fatal Error!\n"
+                     "zepra-strip: fifo: is not a regular file; nothing written\n");
     EXPECT_EQ(slurp(at("b.txt")), "y\n");
+    EXPECT_TRUE(fs::is_fifo(at("fifo")));
+}
+
+// Ended by a signal in the middle of the run, zepra-strip leaves OUTPUT as it was and removes
+// its temporary file.
+TEST_F(Strip, ASignalLeavesTheOutputAndNoTemporaryFile) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(sig);
+        put(at("out.txt"), "old output");
+        int feed[2];
+        ASSERT_EQ(::pipe(feed), 0);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(feed[0], 0);
+            ::close(feed[1]);
+            if (::chdir(m_work.c_str()) != 0) ::_exit(126);
+            std::string exe = strip_binary();
+            std::vector<char*> argv{exe.data(), const_cast<char*>("-"),
+                                    const_cast<char*>("out.txt"), nullptr};
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(feed[0]);
+        const std::string chunk(1 << 20, 'x');
+        ASSERT_EQ(::write(feed[1], chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+        // The temporary file is there while the run waits for more input.
+        bool temp_seen = false;
+        for (int i = 0; i < 500 && !temp_seen; ++i) {
+            temp_seen = listing().size() > 1;
+            if (!temp_seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(temp_seen);
+        ::kill(pid, sig);
+        int wstatus = 0;
+        ::waitpid(pid, &wstatus, 0);
+        ::close(feed[1]);
+        EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig) << wstatus;
+        EXPECT_EQ(slurp(at("out.txt")), "old output");
+        EXPECT_EQ(listing(), (std::vector<std::string>{"out.txt"}));
+    }
 }
 
 // Typed input ends at the first Ctrl-D on an empty line, as it does for other commands.
