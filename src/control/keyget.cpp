@@ -15,39 +15,36 @@ namespace {
 
 constexpr DWORD IDLE_LIMIT_MS = 100000;
 
-// The Break press that brought "Stop ?" up may already stand in the key buffer (taken from
-// the queue before the check saw the key held down): after No the wait goes on, so that press
-// is no key that ends it. Its key-down entry and the character it typed (3, on the same key)
-// are dropped; every other key stays, in its order.
-void drop_break_keys(control::ControlState& c) {
-    int scan = -1;
-    for (int i = 0; i < c.key_count; ++i) {
-        if (c.keys[std::size_t(i)].code == -VK_CANCEL) scan = c.keys[std::size_t(i)].word >> 8;
-    }
-    if (scan < 0) return;
-    int kept = 0;
-    for (int i = 0; i < c.key_count; ++i) {
+// The Break press that brought "Stop ?" up may already stand in the key buffer: this wait
+// can take its key-down from the queue before the check sees the key held. After No the wait
+// goes on, so that press is no key that ends it: the Break entries this wait stored (from
+// `stored_before` on) are dropped. Keys stored before the wait began stay, Break presses among
+// them, and so does the order of the rest. (The character 3 that the press types is still in
+// the queue then, and the box's own loop takes it.)
+void drop_break_keys(control::ControlState& c, int stored_before) {
+    int kept = stored_before;
+    for (int i = stored_before; i < c.key_count; ++i) {
         const control::KeyEntry k = c.keys[std::size_t(i)];
-        const bool from_break = k.code == -VK_CANCEL || (k.code == 3 && (k.word >> 8) == scan);
-        if (!from_break) c.keys[std::size_t(kept++)] = k;
+        if (k.code != -VK_CANCEL) c.keys[std::size_t(kept++)] = k;
     }
     c.key_count = kept;
 }
 
-void break_check(Task& task) {
+void break_check(Task& task, int stored_before) {
     if (!(GetAsyncKeyState(VK_CANCEL) & 0x8000)) return;
     const int answer = MessageBox(task.meter.current_window, "Stop ?", nullptr,
                                   MB_YESNO | MB_ICONHAND | MB_TASKMODAL);
     if (answer == IDYES) raise_error(task, -128);
-    drop_break_keys(task.control);
+    drop_break_keys(task.control, stored_before);
 }
 
 }  // namespace
 
 std::int32_t KEYGET(Task& task) {
     control::ControlState& c = task.control;
+    const int stored_before = c.key_count;  // the wait takes keys only when it ends
     for (;;) {
-        break_check(task);
+        break_check(task, stored_before);
 
         if (c.key_count > 0) return c.keys[std::size_t(--c.key_count)].word;
 

@@ -24,10 +24,11 @@ bool is_decimal_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // Whole numbers in base 2, 8 or 16, formed in 32 bits and read as signed. Reading stops at
 // the first byte that is no digit of the base, or right after the digit that brings the value
-// to its limit, so that the value never leaves 32 bits.
-long double whole_number(std::string_view text, std::size_t at, int bits) {
+// to its limit, so that the value never leaves 32 bits. No digit of the base: no number.
+std::optional<long double> whole_number(std::string_view text, std::size_t at, int bits) {
     std::uint32_t value = 0;
     const int base = 1 << bits;
+    if (at >= text.size() || digit_value(text[at]) >= base) return std::nullopt;
     const std::uint32_t limit = bits == 4 ? (1u << 28) : bits == 3 ? (1u << 29) : (1u << 31);
     while (at < text.size()) {
         int d = digit_value(text[at]);
@@ -47,14 +48,14 @@ long double power_of_ten(long long steps) {
     return p;
 }
 
-long double decimal_number(Task& task, std::string_view text, std::size_t at) {
+std::optional<long double> decimal_number(Task& task, std::string_view text, std::size_t at) {
     const std::size_t n = text.size();
     bool negative = false;
     if (text[at] == '+' || text[at] == '-') {
         negative = text[at] == '-';
         ++at;
     }
-    if (at >= n || !(is_decimal_digit(text[at]) || text[at] == '.')) return 0;
+    if (at >= n || !(is_decimal_digit(text[at]) || text[at] == '.')) return std::nullopt;
 
     std::uint64_t mantissa = 0;
     long long scale = 0;
@@ -84,12 +85,12 @@ long double decimal_number(Task& task, std::string_view text, std::size_t at) {
             int exponent = 0;
             for (; e < n && is_decimal_digit(text[e]); ++e) {
                 exponent = exponent * 10 + (text[e] - '0');
-                if (exponent > EXPONENT_LIMIT) return 0;  // the whole text is no number
+                if (exponent > EXPONENT_LIMIT) return std::nullopt;  // the whole text is none
             }
             scale += exp_negative ? -exponent : exponent;
         }
     }
-    if (mantissa == 0) return 0;
+    if (mantissa == 0) return 0.0L;
 
     std::feclearexcept(FE_ALL_EXCEPT);
     long double value;
@@ -111,10 +112,10 @@ long double decimal_number(Task& task, std::string_view text, std::size_t at) {
 
 }  // namespace
 
-long double VAL(Task& task, std::string_view text) {
+std::optional<long double> number_value(Task& task, std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && text[at] == ' ') ++at;
-    if (at >= text.size()) return 0;
+    if (at >= text.size()) return std::nullopt;
     auto next_is = [&](std::string_view letters) {
         return at + 1 < text.size() && letters.find(text[at + 1]) != std::string_view::npos;
     };
@@ -132,6 +133,8 @@ long double VAL(Task& task, std::string_view text) {
         return decimal_number(task, text, at);
     }
 }
+
+long double VAL(Task& task, std::string_view text) { return number_value(task, text).value_or(0.0L); }
 
 std::int32_t truncate_to_long(Task& task, long double value) {
     long double t = std::trunc(value);

@@ -4,6 +4,7 @@
 #include "control/task.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace zepra::conversion {
@@ -12,6 +13,10 @@ namespace zepra::conversion {
 // number in base 16 ($, &H, &), 2 (%, &X) or 8 (&O, &Q). A text with no number gives 0.
 // An overflow while the value is formed is run-time error 3.
 long double VAL(Task& task, std::string_view text);
+
+// The same value, or nothing when the text holds no number (VAL then gives 0): no digit (or
+// point) where the number must start, or an exponent past 1000.
+std::optional<long double> number_value(Task& task, std::string_view text);
 
 // The value truncated toward zero to 32 bits; outside the 32-bit signed range it is a
 // floating-point invalid operation, run-time error 3.

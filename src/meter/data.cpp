@@ -5,46 +5,9 @@
 
 #include <cassert>
 #include <new>
+#include <optional>
 
 namespace zepra::meter {
-
-namespace {
-
-bool is_digit_of(char c, int base) {
-    if (c >= '0' && c <= '9') return c - '0' < base;
-    if (base != 16) return false;
-    return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Whether the number rules find a number at the start of the item (after leading spaces):
-// a whole number in base 16, 2 or 8 needs a digit of its base after its prefix, a decimal
-// number a digit or a point after its optional sign.
-bool holds_number(std::string_view item) {
-    std::size_t i = item.find_first_not_of(' ');
-    if (i == std::string_view::npos) return false;
-    const auto digit_at = [&](std::size_t at, int base) {
-        return at < item.size() && is_digit_of(item[at], base);
-    };
-    switch (item[i]) {
-    case '$': return digit_at(i + 1, 16);
-    case '%': return digit_at(i + 1, 2);
-    case '&': {
-        const char letter = i + 1 < item.size() ? item[i + 1] : '\0';
-        switch (letter) {
-        case 'H': case 'h': return digit_at(i + 2, 16);
-        case 'X': case 'x': return digit_at(i + 2, 2);
-        case 'O': case 'o': case 'Q': case 'q': return digit_at(i + 2, 8);
-        default: return digit_at(i + 1, 16);
-        }
-    }
-    case '+':
-    case '-': ++i; break;
-    default: break;
-    }
-    return i < item.size() && (is_digit_of(item[i], 10) || item[i] == '.');
-}
-
-}  // namespace
 
 std::int16_t& IntArray::operator[](std::size_t index) {
     assert(index < m_count && "element of an array that DIM did not give");
@@ -80,8 +43,9 @@ std::int32_t READ(Task& task, DataReader& reader) {
     reader.position = end < block.size() ? end + 1 : end;
 
     const std::string_view item = block.substr(start, end - start);
-    if (!holds_number(item)) raise_error(task, 47);
-    return conversion::truncate_to_long(task, conversion::VAL(task, item));
+    const std::optional<long double> value = conversion::number_value(task, item);
+    if (!value) raise_error(task, 47);
+    return conversion::truncate_to_long(task, *value);
 }
 
 void RESTORE(DataReader& reader) { reader.position = 0; }

@@ -122,24 +122,26 @@ TEST_F(KeygetTest, BreakAnsweredNoGoesOnWaiting) {
     EXPECT_TRUE(IsWindow(task.meter.windows[30].window));
 }
 
-// The Break press may already stand in the key buffer when the check sees the key held (its
-// key-down and the character 3 it typed were routed first): after No it ends nothing, and a
-// key typed before it is still the one the wait returns.
-TEST_F(KeygetTest, BreakAnsweredNoDropsTheBreakPressFromTheKeyBuffer) {
-    const auto break_word = static_cast<std::uint16_t>(word_of(VK_CANCEL, 3));
+// Keys stored before the wait began, a Break press among them, are not touched by the answer
+// No: the wait then takes the last of them. (A Break press that this wait itself took from the
+// queue before the box came up is dropped; the e2e replay of Ctrl, then Break, shows that.)
+TEST_F(KeygetTest, BreakAnsweredNoKeepsTheKeysStoredBeforeTheWait) {
+    const auto break_word = static_cast<std::uint16_t>(word_of(VK_CANCEL, VK_CANCEL));
     control::ControlState& c = task.control;
     c.keys[0] = control::KeyEntry{'q', static_cast<std::uint16_t>(word_of('Q', 'q'))};
     c.keys[1] = control::KeyEntry{-VK_CANCEL, break_word};
-    c.keys[2] = control::KeyEntry{3, break_word};
-    c.key_count = 3;
+    c.key_count = 2;
     testing::key_down(VK_CANCEL);
+    bool asked = false;
     device.steps.push_back([&] {
+        asked = testing::has_text(testing::top_windows(), "Stop ?");
         testing::key_up(VK_CANCEL);
         click_window(message_box_button("No"));
     });
     task.error_box = nullptr;
-    EXPECT_EQ(KEYGET(task), word_of('Q', 'q'));
-    EXPECT_EQ(c.key_count, 0);
+    EXPECT_EQ(KEYGET(task), break_word);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(c.key_count, 1);
 }
 
 TEST_F(KeygetTest, BreakAnsweredYesIsRuntimeErrorMinus128) {

@@ -114,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"1,x\n", 1, 0, 47},          // no number
                       ItemCase{"1,,2\n", 1, 0, 47},         // an empty item
                       ItemCase{"-$3C\n", 0, 0, 47},
+                      ItemCase{"1e1001\n", 0, 0, 47},      // an exponent past 1000: no number
+                      ItemCase{"$g\n", 0, 0, 47},          // no digit of the base
+                      ItemCase{".\n", 0, 0, 0},            // a point alone is the number 0
                       ItemCase{"3E9\n", 0, 0, 3},           // beyond 32 bits
                       ItemCase{"7\n", 1, 0, 46}));          // the block's end
 
