@@ -298,10 +298,8 @@ private:
             if (output.find_first_of("?*") != std::string::npos) output_error(ENOENT);
             // Replacing a file is no way around its protection: a file that could not be
             // opened for writing is not written.
-            if (out_exists) {
-                const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-                if (probe < 0) output_error(errno);
-                ::close(probe);
+            if (out_exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+                output_error(errno);
             }
             temp = open_temp(target, out_exists ? &out_st : nullptr);
         }
@@ -445,6 +443,9 @@ int run(int argc, char** argv) {
             if (conversion.run() == Outcome::refused) status = 1;
         } catch (const ProcessExit& e) {
             if (failed == 0) failed = e.code;
+            // A margin that is no 32-bit number (error 3) concerns no one file: every other
+            // FILE would fail the same way.
+            if (e.code == 3) break;
         }
     }
     return failed != 0 ? failed : status;

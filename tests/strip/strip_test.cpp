@@ -229,6 +229,8 @@ const FaultCase FAULT_CASES[] = {
      Stdout::closed_pipe},
     {"MarginBeyond32Bits", {"--margin", "1E11", "in.txt", "out.txt"}, "/dev/null", 3,
      "zepra-strip: margin '1E11': ZEPRA Runtime Error  003\n"},
+    {"MarginBeyond32BitsInPlace", {"--margin", "1E11", "--in-place", "in.txt", "out.txt"},
+     "/dev/null", 3, "zepra-strip: margin '1E11': ZEPRA Runtime Error  003\n"},
     // The folder lets anyone make files; ro.txt itself is read-only.
     {"ReadOnlyOutput", {"in.txt", "ro.txt"}, "/dev/null", 232,
      "zepra-strip: ro.txt: ZEPRA Runtime Error -024 (Permission denied)\n", Stdout::capture,

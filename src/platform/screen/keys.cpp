@@ -39,18 +39,6 @@ constexpr Punct PUNCT[] = {
     {'(', '9'},  {')', '0'},
 };
 
-// What Shift makes of a character on a US keyboard: the other character on the same key.
-// A character that Shift already types stays as it is.
-int shifted(int ch) {
-    if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
-    static constexpr char UNSHIFTED[] = "1234567890;=,-./`[\\]'";
-    static constexpr char SHIFTED[] = "!@#$%^&*():+<_>?~{|}\"";
-    if (const char* at = std::strchr(UNSHIFTED, ch); at != nullptr && ch != 0) {
-        return SHIFTED[at - UNSHIFTED];
-    }
-    return ch;
-}
-
 host::InputEvent key_event(host::InputKind kind, int vk, int ch) {
     host::InputEvent e;
     e.kind = kind;
@@ -82,6 +70,16 @@ KeyStroke key_for_char(int ch) {
         if (k.vk == 0) k.vk = 0xE5;
     }
     return k;
+}
+
+int shifted(int ch) {
+    if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
+    static constexpr char UNSHIFTED[] = "1234567890;=,-./`[\\]'";
+    static constexpr char SHIFTED[] = "!@#$%^&*():+<_>?~{|}\"";
+    if (const char* at = std::strchr(UNSHIFTED, ch); at != nullptr && ch != 0) {
+        return SHIFTED[at - UNSHIFTED];
+    }
+    return ch;
 }
 
 bool parse_key(const std::string& name, KeyStroke* key, std::string* reason) {

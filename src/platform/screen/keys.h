@@ -21,6 +21,10 @@ bool parse_key(const std::string& name, KeyStroke* key, std::string* reason);
 // The key that types character `ch` (32 to 255) on its own, without modifiers.
 KeyStroke key_for_char(int ch);
 
+// What Shift makes of a character on a US keyboard: the other character on the same key
+// ('a' gives 'A', '1' gives '!'). A character that Shift already types stays as it is.
+int shifted(int ch);
+
 // Modifiers down, the key down and up, modifiers up (in reverse order).
 std::vector<host::InputEvent> press_events(const KeyStroke& key);
 // Only the downs (modifiers first), or only the ups (the key first).

@@ -2,6 +2,8 @@
 
 #include "platform/screen/sdl_keys.h"
 
+#include "platform/screen/keys.h"
+
 #include "platform/types.h"
 
 namespace platform::screen {
@@ -67,13 +69,15 @@ int char_without_text(SDL_Keycode key, Uint16 mod) {
     return 0;
 }
 
-// Right Alt held without Ctrl or the left Alt, and the key typed a character other than its
-// own letter or digit: the layout's AltGr chose it.
+// Right Alt held without Ctrl or the left Alt, and the key typed a character that is not its
+// own (its character, or with Shift the one Shift puts on it): the layout's AltGr chose it.
+// On a keyboard whose Right Alt is a plain Alt the key types its own character, and stays an
+// Alt key for the dialog's mnemonics.
 bool is_alt_gr_character(SDL_Keycode key, Uint16 mod, int ch) {
     if (!(mod & KMOD_RALT) || (mod & (KMOD_LALT | KMOD_CTRL)) || ch == 0) return false;
-    if (key >= SDLK_a && key <= SDLK_z) return ch != key && ch != key - SDLK_a + 'A';
-    if (key >= SDLK_0 && key <= SDLK_9) return ch != key;
-    return key != ch;
+    if (static_cast<SDL_Keycode>(ch) == key) return false;
+    const bool plain_key = key >= 0 && key <= 0x7F;
+    return !(plain_key && ch == shifted(static_cast<int>(key)));
 }
 
 }  // namespace platform::screen

@@ -22,6 +22,8 @@ TEST(SdlKeys, AltGrCharactersAreToldFromAltKeys) {
         {SDLK_q, KMOD_RALT, 'q', false},            // a Right Alt that types the key's own letter
         {SDLK_q, KMOD_RALT | KMOD_LSHIFT, 'Q', false},
         {SDLK_7, KMOD_RALT, '7', false},
+        {SDLK_1, KMOD_RALT | KMOD_LSHIFT, '!', false},   // Shift's own character on the key
+        {SDLK_SEMICOLON, KMOD_RALT | KMOD_LSHIFT, ':', false},
         {SDLK_q, KMOD_LALT, '@', false},            // the left Alt is never AltGr
         {SDLK_q, KMOD_RALT | KMOD_LCTRL, '@', false},
         {SDLK_q, KMOD_NONE, '@', false},
