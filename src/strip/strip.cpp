@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,24 +129,29 @@ std::string link_target(const std::string& link) {
     return (slash == std::string::npos ? std::string() : link.substr(0, slash + 1)) + target;
 }
 
-// Follows a chain of symbolic links to the path that is really written, also when its last
-// link points at a file that does not exist yet. False for a chain that does not end (a loop).
-bool resolve_links(const std::string& path, std::string* resolved) {
+// Follows the chain of symbolic links from `path`, looking at each path on the way (the first
+// one too) with `stop`. Returns the path where `stop` said yes or the chain ended (also at a
+// last link that points at a file that does not exist yet); nothing for a chain that does not
+// end (a loop).
+template <class Stop>
+std::optional<std::string> follow_links(const std::string& path, Stop stop) {
     std::string p = path;
     for (int depth = 0; depth < 40; ++depth) {
+        if (stop(p)) return p;
         struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            *resolved = p;
-            return true;
-        }
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
         std::string next = link_target(p);
-        if (next.empty()) {
-            *resolved = p;
-            return true;
-        }
+        if (next.empty()) return p;
         p = next;
     }
-    return false;
+    return std::nullopt;
+}
+
+// The path that is really written. False for a chain of links that does not end.
+bool resolve_links(const std::string& path, std::string* resolved) {
+    std::optional<std::string> p = follow_links(path, [](const std::string&) { return false; });
+    if (p) *resolved = *p;
+    return p.has_value();
 }
 
 // The descriptor that a path names when it is one of this process's own open files
@@ -153,24 +159,16 @@ bool resolve_links(const std::string& path, std::string* resolved) {
 // written through the descriptor, as "-" is: following the link instead would reach a pipe's
 // made-up name, or replace the file that the shell opened (for appending, say) with a new one.
 int own_descriptor(const std::string& path) {
-    std::string p = path;
     const std::string own_fds = "/proc/" + std::to_string(::getpid()) + "/fd";
-    for (int depth = 0; depth < 40; ++depth) {
-        std::string folder = folder_of(p);
-        std::string name = base_of(p);
+    auto names_own_fd = [&](const std::string& p) {
+        const std::string name = base_of(p);
         char real[PATH_MAX];
-        if (!name.empty() && name.size() < 8 &&
-            name.find_first_not_of("0123456789") == std::string::npos &&
-            ::realpath(folder.c_str(), real) != nullptr && own_fds == real) {
-            return std::stoi(name);
-        }
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
-        std::string next = link_target(p);
-        if (next.empty()) return -1;
-        p = next;
-    }
-    return -1;
+        return !name.empty() && name.size() < 8 &&
+               name.find_first_not_of("0123456789") == std::string::npos &&
+               ::realpath(folder_of(p).c_str(), real) != nullptr && own_fds == real;
+    };
+    std::optional<std::string> p = follow_links(path, names_own_fd);
+    return p && names_own_fd(*p) ? std::stoi(base_of(*p)) : -1;
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
