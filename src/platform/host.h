@@ -47,6 +47,10 @@ public:
     virtual void drawn() {}
     // MessageBeep was called.
     virtual void beep() {}
+    // The desktop's clipboard, for a device that shares one with other programs: false when
+    // this device has none (the platform then keeps the text for this session itself).
+    virtual bool read_clipboard(std::string* /*text*/) { return false; }
+    virtual bool write_clipboard(const std::string& /*text*/) { return false; }
 };
 
 void set_device(Device* device);  // nullptr: no device (tests that drive the queue directly)
@@ -58,6 +62,11 @@ void notify_message_taken(); // resets the idle count
 void notify_drawn();
 int beep_count();
 void count_beep();  // counts a MessageBeep and lets the device sound it
+
+// The clipboard's text: the device's, where it shares one with other programs, else a text
+// kept for the session (empty at first, and again after reset_host).
+std::string clipboard_text();
+void set_clipboard_text(const std::string& text);
 
 // ---- shut-down ---------------------------------------------------------------------------------
 enum class ShutdownReason { None, WindowClosed, Signal, ScriptEnded };

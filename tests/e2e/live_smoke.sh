@@ -1,11 +1,12 @@
 #!/bin/sh
 # The live window for real: zepra_1s on an Xvfb display, driven with xdotool as a user would.
-# Types the paths, presses Enter, answers the prompt, takes a screenshot, clicks STOP at its
-# place on the screen, and checks the exit code, the output file and the dialog's magenta.
-# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick or xprop is missing.
+# Types the input path and copies it to the desktop's clipboard, pastes the output path from
+# it, presses Enter, answers the prompt, takes a screenshot, clicks STOP at its place on the
+# screen, and checks the exit code, the output file and the dialog's magenta.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick, xprop or xclip is missing.
 set -u
 bin_dir=$1
-for tool in Xvfb xdotool convert xprop; do
+for tool in Xvfb xdotool convert xprop xclip; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -75,8 +76,12 @@ origin_x=$X
 origin_y=$Y
 
 xdotool type --delay 40 "in.txt"
-xdotool key --delay 40 Tab
-xdotool type --delay 40 "out.txt"
+# The field's selection reaches the desktop's clipboard, and the desktop's text reaches a field.
+xdotool key --delay 40 shift+Home ctrl+c End
+copied=$(timeout 5 xclip -o -selection clipboard 2>&1)
+[ "$copied" = "in.txt" ] || fail "Ctrl+C put '$copied' on the clipboard, not 'in.txt'"
+printf 'out.txt\nsecond line' | xclip -i -selection clipboard 2>/dev/null
+xdotool key --delay 40 Tab ctrl+v
 xdotool key Return
 sleep 1.5
 # The meter waits at 100 % for a key.

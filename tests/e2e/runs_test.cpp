@@ -254,6 +254,21 @@ TEST(Keyboard, TabSpaceAndArrowsChooseTheLineEndAndAnEmptiedFieldKeepsItsPath) {
     EXPECT_EQ(focus_id(s.dump("back.json")), 112) << "Shift+Tab from the input field wraps to CR";
 }
 
+// The input path copied with Ctrl+C and pasted into the output field with Shift+Insert, then
+// typed on: the run converts into the path built that way.
+TEST(Keyboard, APathCopiedFromOneFieldPastesIntoAnother) {
+    ReplaySession s;
+    s.write("clip.in", "a\r\nb\r\n");
+    const RunResult r = s.run_text(
+        "type clip.in\nkey Shift+Home\nkey Ctrl+C\nkey End\nkey Tab\nkey Shift+Insert\n"
+        "type .out\nkey Enter\ndump after.json\nclick 528 216\n");
+    ASSERT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(s.read("clip.in.out"), "a\nb\n");
+    const json d = s.dump("after.json");
+    EXPECT_EQ(find_child(*find_window(d, "ZEPRA 1.00S"), 100)->at("text"), "clip.in");
+    EXPECT_EQ(find_child(*find_window(d, "ZEPRA 1.00S"), 101)->at("text"), "clip.in.out");
+}
+
 TEST(Keyboard, EnterWithTheFocusOnStopEndsTheProgram) {
     ReplaySession s;
     const RunResult r = s.run_script("enter_on_stop.replay");

@@ -14,6 +14,7 @@ struct HostState {
     Device* device = nullptr;
     int idle_calls = 0;
     int beeps = 0;
+    std::string clipboard;  // with no device clipboard
     ShutdownReason shutdown = ShutdownReason::None;
 };
 
@@ -51,6 +52,19 @@ void count_beep() {
     if (Device* d = host_state().device) d->beep();
 }
 
+std::string clipboard_text() {
+    HostState& s = host_state();
+    std::string text;
+    if (s.device && s.device->read_clipboard(&text)) return text;
+    return s.clipboard;
+}
+
+void set_clipboard_text(const std::string& text) {
+    HostState& s = host_state();
+    if (s.device && s.device->write_clipboard(text)) return;
+    s.clipboard = text;
+}
+
 void request_shutdown(ShutdownReason reason) {
     // The first reason stands: a signal during a script's shut-down does not rename it.
     if (host_state().shutdown == ShutdownReason::None) host_state().shutdown = reason;
@@ -62,6 +76,7 @@ void reset_host() {
     HostState& s = host_state();
     s.idle_calls = 0;
     s.beeps = 0;
+    s.clipboard.clear();
     s.shutdown = ShutdownReason::None;
 }
 

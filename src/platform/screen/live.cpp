@@ -55,6 +55,41 @@ int latin1_from_utf8(const char* text) {
     return 0;
 }
 
+// The platform's texts are Latin-1; the desktop's are UTF-8.
+std::string utf8_from_latin1(const std::string& text) {
+    std::string utf8;
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            utf8.push_back(c);
+        } else {
+            utf8.push_back(static_cast<char>(0xC0 | (b >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+        }
+    }
+    return utf8;
+}
+
+// A character that Latin-1 lacks (or a broken sequence) becomes '?'.
+std::string latin1_from_utf8_text(const char* text) {
+    std::string latin1;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        if (*p < 0x80) {
+            latin1.push_back(static_cast<char>(*p++));
+            continue;
+        }
+        // The lead byte tells the sequence's length; its continuation bytes are skipped.
+        int length = (*p & 0xE0) == 0xC0 ? 2 : (*p & 0xF0) == 0xE0 ? 3 : (*p & 0xF8) == 0xF0 ? 4 : 1;
+        int cp = latin1_from_utf8(reinterpret_cast<const char*>(p));
+        int taken = 1;
+        while (taken < length && (p[taken] & 0xC0) == 0x80) ++taken;
+        latin1.push_back(cp != 0 && taken == length ? static_cast<char>(cp) : '?');
+        p += taken;
+    }
+    return latin1;
+}
+
 // Whether an OpenGL renderer draws through a software rasteriser (llvmpipe, softpipe, swrast).
 bool renders_in_software(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
@@ -212,18 +247,21 @@ void LiveDevice::update_title() {
     }
     if (title == m_title) return;
     m_title = title;
-    // The caption is Latin-1; the desktop wants UTF-8.
-    std::string utf8;
-    for (char c : title) {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            utf8.push_back(c);
-        } else {
-            utf8.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
-    SDL_SetWindowTitle(m_window, utf8.c_str());
+    SDL_SetWindowTitle(m_window, utf8_from_latin1(title).c_str());
+}
+
+bool LiveDevice::read_clipboard(std::string* text) {
+    if (m_window == nullptr) return false;
+    char* utf8 = SDL_GetClipboardText();  // "" when the clipboard holds no text
+    if (utf8 == nullptr) return false;
+    *text = latin1_from_utf8_text(utf8);
+    SDL_free(utf8);
+    return true;
+}
+
+bool LiveDevice::write_clipboard(const std::string& text) {
+    if (m_window == nullptr) return false;
+    return SDL_SetClipboardText(utf8_from_latin1(text).c_str()) == 0;
 }
 
 void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_used) {

@@ -29,6 +29,8 @@ public:
     void wait() override;
     void drawn() override;
     void beep() override { m_beeper.beep(); }
+    bool read_clipboard(std::string* text) override;
+    bool write_clipboard(const std::string& text) override;
 
 private:
     void pump(int timeout_ms);

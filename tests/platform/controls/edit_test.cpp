@@ -59,6 +59,75 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ControlCharactersIgnored", "", false, "a{Esc}b", "ab", 2, 2}),
     [](const auto& tpi) { return std::string(tpi.param.name); });
 
+// Cut, copy and paste with both sets of keys, from and into the clipboard.
+struct ClipboardCase {
+    const char* name;
+    const char* initial;
+    bool select_all;
+    const char* clipboard;  // before the keys
+    const char* script;     // {^C}: Ctrl+C, {+Ins}: Shift+Insert
+    const char* text;
+    const char* clipboard_after;
+};
+void PrintTo(const ClipboardCase& c, std::ostream* os) { *os << c.name; }
+
+class EditClipboard : public ControlsTest, public ::testing::WithParamInterface<ClipboardCase> {};
+
+TEST_P(EditClipboard, CutsCopiesAndPastes) {
+    const ClipboardCase& c = GetParam();
+    HWND edit = add("edit", c.initial, WS_BORDER | ES_AUTOHSCROLL, EDIT_ID, 10, 10, 330, 30);
+    SetFocus(edit);
+    SendMessage(edit, EM_SETSEL, 0, c.select_all ? MAKELPARAM(0, 32767) : MAKELPARAM(0, 0));
+    host::set_clipboard_text(c.clipboard);
+    keys(c.script);
+    pump();
+    EXPECT_EQ(text_of(edit), c.text);
+    EXPECT_EQ(host::clipboard_text(), c.clipboard_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditClipboard,
+    ::testing::Values(
+        ClipboardCase{"CtrlCCopiesTheSelection", "hello", true, "old", "{^C}", "hello", "hello"},
+        ClipboardCase{"CtrlInsCopies", "hello", true, "", "{^Ins}", "hello", "hello"},
+        ClipboardCase{"NoSelectionKeepsTheClipboard", "hello", false, "old", "{^C}{^X}", "hello", "old"},
+        ClipboardCase{"CtrlXCuts", "hello", true, "", "{^X}", "", "hello"},
+        ClipboardCase{"ShiftDelCutsTheSelection", "abc", false, "", "{End}{+Left}{+Left}{+Del}", "a", "bc"},
+        ClipboardCase{"CtrlVPastesAtTheCaret", "ac", false, "b", "{End}{Left}{^V}", "abc", "b"},
+        ClipboardCase{"ShiftInsReplacesTheSelection", "hello", true, "/tmp/in.txt", "{+Ins}", "/tmp/in.txt", "/tmp/in.txt"},
+        ClipboardCase{"PasteTakesTheFirstLine", "", false, "one\r\ntwo", "{^V}", "one", "one\r\ntwo"},
+        ClipboardCase{"PasteDropsControlCharacters", "", false, "a\tb\x01" "c", "{^V}", "abc", "a\tb\x01" "c"},
+        ClipboardCase{"EmptyClipboardPastesNothing", "abc", true, "", "{^V}", "abc", ""},
+        ClipboardCase{"CopiedTextPastesBack", "abc", false, "", "{End}{+Home}{^C}{End}{^V}", "abcabc", "abc"}),
+    [](const auto& tpi) { return std::string(tpi.param.name); });
+
+// A paste takes as much as the field can hold, and reports that it was cut.
+TEST_F(ControlsTest, EditPasteStopsWhereTheFieldIsFull) {
+    HWND limited = add("edit", "", WS_BORDER | ES_AUTOHSCROLL, EDIT_ID, 10, 10, 330, 30);
+    SendMessage(limited, EM_LIMITTEXT, 5, 0);
+    HWND narrow = add("edit", "", WS_BORDER, EDIT_ID + 1, 10, 50, 60, 30);
+    host::set_clipboard_text(std::string(40, 'W'));
+    for (HWND edit : {limited, narrow}) {
+        SetFocus(edit);
+        SendMessage(edit, WM_PASTE, 0, 0);
+        pump();
+    }
+    EXPECT_EQ(text_of(limited), "WWWWW");
+    const std::string taken = text_of(narrow);
+    ASSERT_FALSE(taken.empty());
+    ASSERT_LT(taken.size(), 40u);
+    // Exactly what typing would have taken.
+    SetWindowText(narrow, "");
+    SetFocus(narrow);
+    type(std::string(40, 'W'));
+    pump();
+    EXPECT_EQ(text_of(narrow), taken);
+    int maxtext = 0;
+    for (const Command& c : s_commands)
+        if (c.code == EN_MAXTEXT) ++maxtext;
+    EXPECT_EQ(maxtext, 2 + int(40 - taken.size()));
+}
+
 TEST_F(ControlsTest, EditAsksForCharactersAndArrows) {
     HWND edit = add("edit", "", WS_BORDER, EDIT_ID, 10, 10, 100, 30);
     EXPECT_EQ(SendMessage(edit, WM_GETDLGCODE, 0, 0),

@@ -169,6 +169,7 @@ void ControlsTest::keys(const std::string& script) {
         {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Home", VK_HOME},   {"End", VK_END},
         {"Back", VK_BACK}, {"Del", VK_DELETE},  {"Tab", VK_TAB},     {"Enter", VK_RETURN},
         {"Esc", VK_ESCAPE}, {"Space", VK_SPACE}, {"Up", VK_UP},      {"Down", VK_DOWN},
+        {"Ins", VK_INSERT},
     };
     for (std::size_t i = 0; i < script.size(); ++i) {
         if (script[i] != '{') {
@@ -179,11 +180,19 @@ void ControlsTest::keys(const std::string& script) {
         ASSERT_NE(end, std::string::npos) << script;
         std::string name = script.substr(i + 1, end - i - 1);
         const bool shift = !name.empty() && name[0] == '+';
-        if (shift) name.erase(0, 1);
+        const bool ctrl = !name.empty() && name[0] == '^';
+        if (shift || ctrl) name.erase(0, 1);
+        if (ctrl && name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
+            // Ctrl with a letter types its control character.
+            with(VK_CONTROL, name[0], name[0] - 'A' + 1);
+            i = end;
+            continue;
+        }
         auto it = NAMES.find(name);
         ASSERT_NE(it, NAMES.end()) << name;
         const int ch = it->second == VK_SPACE ? ' ' : 0;
         if (shift) with(VK_SHIFT, it->second, ch);
+        else if (ctrl) with(VK_CONTROL, it->second, ch);
         else key(it->second, ch);
         i = end;
     }

@@ -1,11 +1,14 @@
 // The "edit" control: one line of text with a caret. Without ES_AUTOHSCROLL the field takes
-// only what fits its width; with it, the text scrolls to keep the caret in view.
+// only what fits its width; with it, the text scrolls to keep the caret in view. The selection
+// is cut, copied and pasted through the clipboard: Ctrl+X, Ctrl+C and Ctrl+V, or Shift+Delete,
+// Ctrl+Insert and Shift+Insert.
 
 #include "platform/user/controls/control_base.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/host.h"
 #include "platform/user/user.h"
 
 #include <algorithm>
@@ -136,6 +139,14 @@ void paint(HWND hwnd, HDC dc, EditState& s) {
     }
 }
 
+// Whether the field can hold `text`: the length limit, and without ES_AUTOHSCROLL its width.
+bool fits(HWND hwnd, const EditState& s, const std::string& text) {
+    if (text.size() > s.limit) return false;
+    if (auto_scroll(hwnd)) return true;
+    MeasureDC dc(hwnd, s.font);
+    return text_width(dc.get(), text) <= inner_width(hwnd) - CARET_WIDTH;
+}
+
 // Replaces the selection by `insert`, if the result fits: the field's width without
 // ES_AUTOHSCROLL, and the length limit. Sends EN_MAXTEXT when it does not fit, and EN_UPDATE
 // and EN_CHANGE around the change.
@@ -146,12 +157,7 @@ void replace_selection(HWND hwnd, const std::string& insert) {
     const std::size_t e = sel_end(*s);
     if (insert.empty() && b == e) return;
     std::string next = s->text.substr(0, b) + insert + s->text.substr(e);
-    bool fits = next.size() <= s->limit;
-    if (fits && !insert.empty() && !auto_scroll(hwnd)) {
-        MeasureDC dc(hwnd, s->font);
-        fits = text_width(dc.get(), next) <= inner_width(hwnd) - CARET_WIDTH;
-    }
-    if (!fits) {
+    if (!insert.empty() && !fits(hwnd, *s, next)) {
         notify_parent(hwnd, EN_MAXTEXT);
         return;
     }
@@ -163,6 +169,35 @@ void replace_selection(HWND hwnd, const std::string& insert) {
     place_caret(hwnd, *s);
     invalidate_control(hwnd);
     notify_parent(hwnd, EN_CHANGE);
+}
+
+void copy_selection(const EditState& s) {
+    if (s.anchor == s.caret) return;  // an empty selection leaves the clipboard as it is
+    host::set_clipboard_text(s.text.substr(sel_begin(s), sel_end(s) - sel_begin(s)));
+}
+
+void cut_selection(HWND hwnd, const EditState& s) {
+    if (s.anchor == s.caret) return;
+    copy_selection(s);
+    replace_selection(hwnd, {});
+}
+
+// The clipboard's first line goes in place of the selection, without control characters, and
+// as much of it as the field can hold.
+void paste(HWND hwnd, const EditState& s) {
+    std::string line;
+    for (char c : host::clipboard_text()) {
+        if (c == '\r' || c == '\n') break;
+        const auto code = static_cast<unsigned char>(c);
+        if (code >= 32 && code != 127) line.push_back(c);
+    }
+    if (line.empty()) return;
+    const std::string before = s.text.substr(0, sel_begin(s));
+    const std::string after = s.text.substr(sel_end(s));
+    std::size_t take = line.size();
+    while (take > 0 && !fits(hwnd, s, before + line.substr(0, take) + after)) --take;
+    if (take < line.size()) notify_parent(hwnd, EN_MAXTEXT);
+    if (take > 0) replace_selection(hwnd, line.substr(0, take));
 }
 
 void move_caret(HWND hwnd, EditState& s, std::size_t to, bool extend) {
@@ -194,7 +229,15 @@ bool on_keydown(HWND hwnd, EditState& s, WPARAM vk) {
     case VK_END:
         move_caret(hwnd, s, s.text.size(), shift);
         return true;
+    case VK_INSERT:
+        if (GetKeyState(VK_CONTROL) < 0) copy_selection(s);
+        else if (shift) paste(hwnd, s);
+        return true;
     case VK_DELETE:
+        if (shift && selection) {
+            cut_selection(hwnd, s);
+            return true;
+        }
         if (!selection) {
             if (s.caret >= s.text.size()) return true;
             s.anchor = s.caret + 1;
@@ -216,6 +259,19 @@ void on_char(HWND hwnd, EditState& s, WPARAM ch) {
         return;
     }
     const unsigned code = ch & 0xFF;
+    switch (code) {
+    case 0x03:  // Ctrl+C
+        copy_selection(s);
+        return;
+    case 0x16:  // Ctrl+V
+        paste(hwnd, s);
+        return;
+    case 0x18:  // Ctrl+X
+        cut_selection(hwnd, s);
+        return;
+    default:
+        break;
+    }
     if (code < 32 || code == 127) return;  // Tab, Enter, Escape and control characters
     replace_selection(hwnd, std::string(1, static_cast<char>(code)));
 }
@@ -268,6 +324,18 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         invalidate_control(hwnd);
         return TRUE;
     }
+    case WM_CUT:
+        cut_selection(hwnd, *s);
+        return 0;
+    case WM_COPY:
+        copy_selection(*s);
+        return 0;
+    case WM_PASTE:
+        paste(hwnd, *s);
+        return 0;
+    case WM_CLEAR:
+        replace_selection(hwnd, {});
+        return 0;
     case EM_LIMITTEXT:
         s->limit = wParam != 0 ? std::size_t(wParam) : DEFAULT_LIMIT;
         return 0;
