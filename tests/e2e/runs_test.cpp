@@ -84,6 +84,23 @@ TEST(ShortRun, MeterStaysOpenBehindTheRebuiltDialog) {
     EXPECT_EQ(s.read("small.out"), "12345");
 }
 
+// A click on that strip brings the meter to the front. It kept no picture of what the dialog
+// covered: that part shows the window colour, and only the strip keeps its blue.
+TEST(ShortRun, ARaisedMeterShowsTheWindowColourWhereTheDialogCoveredIt) {
+    ReplaySession s;
+    s.write("small.in", "12345");
+    const RunResult r = s.run_text(
+        "type small.in\nkey Tab\ntype small.out\nkey Enter\nclick 300 247\n"
+        "dump raised.json\nsnapshot raised.png\nclick 528 216\n");
+    ASSERT_EQ(r.exit_code, 0) << r.error_output;
+    const json d = s.dump("raised.json");
+    ASSERT_EQ(meter_of(d), &d.at("windows").at(0)) << "the meter is in front";
+    const Image shot = s.snapshot("raised.png");
+    for (int x : {151, 250, 400, 498})
+        for (int y : {76, 136, 212, 244}) EXPECT_EQ(shot.at(x, y), 0xFFFFFFu) << x << "," << y;
+    for (int x : {152, 250, 400, 497}) EXPECT_EQ(shot.at(x, 247), 0x0000FFu) << x;
+}
+
 // Ctrl+Break held at the key wait asks "Stop ?". Yes ends with error -128: the 100 % step came
 // after byte 910, the last 90 bytes were never converted, and the termination sequence wrote
 // out what was. No goes on waiting (also when Ctrl and Break went down one after the other),

@@ -23,8 +23,7 @@ void activate(HWND hwnd, WORD how) {
         if (s.focus != 0) SetFocus(0);
         return;
     }
-    s.top_levels.erase(std::remove(s.top_levels.begin(), s.top_levels.end(), hwnd), s.top_levels.end());
-    s.top_levels.insert(s.top_levels.begin(), hwnd);
+    raise_top_level(hwnd);
     send_internal(hwnd, WM_NCACTIVATE, TRUE, 0);
     if (find_window(hwnd) == nullptr || s.active != hwnd) return;
     send_internal(hwnd, WM_ACTIVATE, how, MAKELPARAM(old, 0));

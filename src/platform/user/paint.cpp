@@ -227,6 +227,33 @@ void expose_below(HWND hwnd, const RECT& area) {
     }
 }
 
+void raise_top_level(HWND hwnd) {
+    WmState& s = state();
+    const std::vector<HWND> tops = s.top_levels;
+    const auto it = std::find(tops.begin(), tops.end(), hwnd);
+    if (it != tops.end() && visible_chain(hwnd)) {
+        const RECT outer = screen_rect(hwnd);
+        const RECT c = client_screen_rect(hwnd);
+        for (auto above = tops.begin(); above != it; ++above) {
+            Window* a = find_window(*above);
+            if (a == nullptr || (a->style & WS_VISIBLE) == 0) continue;
+            const RECT hit = rect_intersect(outer, screen_rect(*above));
+            if (rect_empty(hit)) continue;
+            const RECT inside = rect_intersect(hit, c);
+            const bool frame_hit = inside.left != hit.left || inside.top != hit.top ||
+                                   inside.right != hit.right || inside.bottom != hit.bottom;
+            if (frame_hit) {
+                if (Window* w = find_window(hwnd)) w->frame_pending = true;
+            }
+            if (rect_empty(inside)) continue;
+            const RECT local = rect_offset(inside, -c.left, -c.top);
+            invalidate_client(hwnd, &local, true);
+        }
+    }
+    s.top_levels.erase(std::remove(s.top_levels.begin(), s.top_levels.end(), hwnd), s.top_levels.end());
+    s.top_levels.insert(s.top_levels.begin(), hwnd);
+}
+
 HWND find_paint_window(HWND filter) {
     const std::vector<HWND> tops = state().top_levels;
     for (HWND t : tops) {

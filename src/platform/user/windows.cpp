@@ -281,10 +281,7 @@ BOOL BringWindowToTop(HWND hwnd) {
     if ((w->style & WS_VISIBLE) && (w->style & WS_DISABLED) == 0) {
         activate(hwnd, WA_ACTIVE);
     }
-    WmState& s = state();
-    s.top_levels.erase(std::remove(s.top_levels.begin(), s.top_levels.end(), hwnd),
-                       s.top_levels.end());
-    s.top_levels.insert(s.top_levels.begin(), hwnd);
+    raise_top_level(hwnd);
     return TRUE;
 }
 

@@ -41,16 +41,18 @@ TEST_F(WmTest, WindowWithoutAClientAreaIsNeverPainted) {
     EXPECT_TRUE(drain().empty());
 }
 
+enum class Uncover { destroy, move_away, bring_to_top, activate };
+
 struct ExposeCase {
     const char* name;
     const char* cover_class;
-    bool move_away;  // else destroyed
+    Uncover how;
     bool erased;
 };
 
 class Exposure : public WmTest, public ::testing::WithParamInterface<ExposeCase> {};
 
-TEST_P(Exposure, UncoveredAreaIsErasedAtBeginPaintUnlessBitsWereSaved) {
+TEST_P(Exposure, UncoveredAreaIsErasedAtBeginPaint) {
     const ExposeCase& p = GetParam();
     const HWND a = top(10, 10, 200, 150);
     drain(0, 0, 0, true);
@@ -59,10 +61,12 @@ TEST_P(Exposure, UncoveredAreaIsErasedAtBeginPaintUnlessBitsWereSaved) {
     const HWND cover = top(50, 50, 60, 60, WS_VISIBLE | WS_POPUP | WS_BORDER, p.cover_class);
     drain(0, 0, 0, true);
     recorder().seen.clear();
-    if (p.move_away) {
-        MoveWindow(cover, 400, 300, 60, 60, TRUE);
-    } else {
-        DestroyWindow(cover);
+    switch (p.how) {
+    case Uncover::destroy: DestroyWindow(cover); break;
+    case Uncover::move_away: MoveWindow(cover, 400, 300, 60, 60, TRUE); break;
+    // The window comes in front of the cover, which stays: saved bits do not help it.
+    case Uncover::bring_to_top: BringWindowToTop(a); break;
+    case Uncover::activate: SetActiveWindow(a); break;
     }
     RECT update;
     const BOOL has = GetUpdateRect(a, &update, FALSE);
@@ -81,10 +85,12 @@ TEST_P(Exposure, UncoveredAreaIsErasedAtBeginPaintUnlessBitsWereSaved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Exposure,
-                         ::testing::Values(ExposeCase{"destroyed", "rec", false, true},
-                                           ExposeCase{"moved_away", "rec", true, true},
-                                           ExposeCase{"destroyed_savebits", "saver", false, false},
-                                           ExposeCase{"moved_savebits", "saver", true, false}),
+                         ::testing::Values(ExposeCase{"destroyed", "rec", Uncover::destroy, true},
+                                           ExposeCase{"moved_away", "rec", Uncover::move_away, true},
+                                           ExposeCase{"destroyed_savebits", "saver", Uncover::destroy, false},
+                                           ExposeCase{"moved_savebits", "saver", Uncover::move_away, false},
+                                           ExposeCase{"brought_to_top", "saver", Uncover::bring_to_top, true},
+                                           ExposeCase{"activated", "rec", Uncover::activate, true}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WmTest, HidingAChildExposesItsParent) {
