@@ -286,6 +286,17 @@ TEST(Keyboard, APathCopiedFromOneFieldPastesIntoAnother) {
     EXPECT_EQ(find_child(*find_window(d, "ZEPRA 1.00S"), 101)->at("text"), "clip.in.out");
 }
 
+// The dialog dragged by its caption: STOP is then found at its new place.
+TEST(Mouse, TheDialogMovesByItsCaptionAndStopWorksWhereItIsNow) {
+    ReplaySession s;
+    const RunResult r = s.run_text(
+        "press 200 15\nmove 250 65\nrelease 300 115\ndump moved.json\nclick 528 216\n"
+        "click 628 316\n");
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    const json d = s.dump("moved.json");
+    EXPECT_EQ(find_window(d, "ZEPRA 1.00S")->at("rect"), json({170, 105, 515, 240}));
+}
+
 TEST(Keyboard, EnterWithTheFocusOnStopEndsTheProgram) {
     ReplaySession s;
     const RunResult r = s.run_script("enter_on_stop.replay");

@@ -12,6 +12,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/wm_state.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform::user {
@@ -47,12 +48,13 @@ bool for_window(HWND target, HWND filter) {
     return filter == 0 || target == 0 || is_descendant(filter, target);
 }
 
-enum class Route { Deliver, NonClient, Drop };
+enum class Route { Deliver, NonClient, Drag, Drop };
 
 struct Resolved {
     Route route = Route::Drop;
     MSG msg{};
     HWND top = 0;        // the top-level window a press lands on
+    LRESULT hit = HTCLIENT;
     bool dblclk = false;
 };
 
@@ -110,6 +112,13 @@ Resolved resolve_mouse(const QueuedInput& q) {
     WmState& s = state();
     Resolved r;
     const host::InputEvent& e = q.event;
+    if (s.drag.hwnd != 0) {
+        if (IsWindowVisible(s.drag.hwnd) && IsWindowEnabled(s.drag.hwnd)) {
+            r.route = Route::Drag;
+            return r;
+        }
+        s.drag = {};  // the window went away, or was disabled, in the middle of the move
+    }
     HWND target = 0;
     LRESULT hit = HTCLIENT;
     if (find_window(s.capture) != nullptr) {
@@ -129,6 +138,7 @@ Resolved resolve_mouse(const QueuedInput& q) {
     r.msg.pt = e.pt;
     if (hit != HTCLIENT) {
         r.route = Route::NonClient;
+        r.hit = hit;
         return r;
     }
     const RECT c = client_screen_rect(target);
@@ -185,11 +195,35 @@ void remember_key(const QueuedInput& q, const MSG& m) {
     while (s.recent_keys.size() > 64) s.recent_keys.pop_front();
 }
 
+// The window under a caption drag follows the mouse. Some of its caption stays on the screen,
+// so that it can always be taken back.
+void follow_drag(POINT pt) {
+    WmState& s = state();
+    RECT rc;
+    GetWindowRect(s.drag.hwnd, &rc);
+    constexpr int KEEP = 24;  // pixels of the caption kept on the screen
+    const int w = rc.right - rc.left;
+    const int h = rc.bottom - rc.top;
+    int x = s.drag.origin.x + pt.x - s.drag.grab.x;
+    int y = s.drag.origin.y + pt.y - s.drag.grab.y;
+    x = std::clamp(x, KEEP - w, GetSystemMetrics(SM_CXSCREEN) - KEEP);
+    y = std::clamp(y, 0, GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION));
+    if (x != rc.left || y != rc.top) MoveWindow(s.drag.hwnd, x, y, w, h, TRUE);
+}
+
 // Side effects of taking an input message: a press activates the window it lands on, even
-// if the program then throws the message away.
+// if the program then throws the message away; a press on a caption starts a move.
 void took_input(const QueuedInput& q, const Resolved& r) {
     WmState& s = state();
     apply_sync_state(q);
+    if (r.route == Route::Drag) {
+        if (q.event.kind == host::InputKind::MouseMove) follow_drag(q.event.pt);
+        if (q.event.kind == host::InputKind::ButtonUp && q.event.button == 0) {
+            follow_drag(q.event.pt);
+            s.drag = {};
+        }
+        return;
+    }
     if (q.event.kind == host::InputKind::ButtonDown) {
         if (r.route == Route::Deliver && !r.dblclk) {
             s.last_click = LastClick{r.msg.hwnd, button_index(q.event.button), q.event.time, q.event.pt};
@@ -197,6 +231,12 @@ void took_input(const QueuedInput& q, const Resolved& r) {
             s.last_click = LastClick{};
         }
         if (r.top != 0 && s.active != r.top && find_window(r.top) != nullptr) activate(r.top, WA_CLICKACTIVE);
+        if (r.route == Route::NonClient && r.hit == HTCAPTION && q.event.button == 0 &&
+            r.msg.hwnd == r.top && s.active == r.top && s.capture == 0) {
+            RECT rc;
+            GetWindowRect(r.top, &rc);
+            s.drag = {r.top, q.event.pt, POINT{rc.left, rc.top}};
+        }
     }
     if (r.route == Route::Deliver && q.event.kind == host::InputKind::KeyDown) remember_key(q, r.msg);
 }

@@ -140,6 +140,14 @@ struct WmState {
     LastClick last_click;
     MSG last_msg{};
 
+    // A top-level window moved by its caption: from a left press on the caption until the
+    // button comes up, the mouse moves the window and reaches no window procedure.
+    struct CaptionDrag {
+        HWND hwnd = 0;
+        POINT grab{};    // where the press was
+        POINT origin{};  // the window's top-left corner then
+    } drag;
+
     // InSendMessage: TRUE while the innermost call into a window procedure is a message
     // sent by the platform on behalf of another task.
     std::vector<bool> send_from_other_task;

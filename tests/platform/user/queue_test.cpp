@@ -149,6 +149,52 @@ TEST_F(WmTest, TransparentWindowPassesTheMouseToTheWindowBeneath) {
     EXPECT_EQ(ChildWindowFromPoint(a, POINT{30, 30}), frame);
 }
 
+// A left press on a caption moves the window with the mouse until the button comes up; the
+// mouse reaches no window meanwhile, and some of the caption stays on the screen.
+TEST_F(WmTest, ACaptionDraggedMovesItsWindow) {
+    struct Case {
+        const char* name;
+        POINT press, release;
+        bool disabled;
+        POINT expected;  // the window's top-left corner afterwards
+    };
+    for (const Case& c : {Case{"moved", {150, 80}, {250, 130}, false, {200, 120}},
+                          Case{"kept on the screen", {150, 80}, {900, -50}, false, {640 - 24, 0}},
+                          Case{"in the client area", {150, 120}, {250, 170}, false, {100, 70}},
+                          Case{"disabled", {150, 80}, {250, 130}, true, {100, 70}}}) {
+        SCOPED_TRACE(c.name);
+        host::reset_platform();
+        SetUp();
+        const HWND w = top(100, 70, 200, 100, WS_VISIBLE | WS_POPUP | WS_CAPTION, "rec", "title");
+        const HWND other = top(400, 300, 100, 100);
+        if (c.disabled) EnableWindow(w, FALSE);
+        drain(0, 0, 0, true);
+        recorder().seen.clear();
+        mouse(host::InputKind::MouseMove, c.press.x, c.press.y);
+        mouse(host::InputKind::ButtonDown, c.press.x, c.press.y);
+        for (int i = 1; i <= 4; ++i)
+            mouse(host::InputKind::MouseMove, c.press.x + (c.release.x - c.press.x) * i / 4,
+                  c.press.y + (c.release.y - c.press.y) * i / 4);
+        mouse(host::InputKind::ButtonUp, c.release.x, c.release.y);
+        drain(0, 0, 0, true);
+        RECT rc;
+        GetWindowRect(w, &rc);
+        EXPECT_EQ(rc.left, c.expected.x);
+        EXPECT_EQ(rc.top, c.expected.y);
+        EXPECT_EQ(rc.right - rc.left, 200);
+        if (c.expected.x != 100 && c.expected.y != 70) {
+            EXPECT_GT(recorder().count(w, WM_MOVE), 0);
+            EXPECT_EQ(recorder().count(w, WM_MOUSEMOVE), 0);
+            EXPECT_EQ(recorder().count(w, WM_LBUTTONUP), 0);
+            EXPECT_EQ(recorder().count(other, WM_MOUSEMOVE), 0) << "the drag passed over it";
+        }
+        // After the release the mouse goes to the windows again.
+        mouse(host::InputKind::MouseMove, 450, 350);
+        drain(0, 0, 0, true);
+        EXPECT_EQ(recorder().count(other, WM_MOUSEMOVE), 1);
+    }
+}
+
 TEST_F(WmTest, KeyMessagesCarryScanCodeAndTransitionBits) {
     const HWND a = top(10, 10, 100, 100);
     drain();
