@@ -423,7 +423,12 @@ int run(int argc, char** argv) {
     // Past a file-size limit a write fails and is reported, instead of the signal ending the
     // run with its temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, on_fatal_signal);
+    // Every signal whose default ends the process, and that can be caught, removes the
+    // temporary file first; the process then ends by the signal as it would have.
+    // (The profiling timers' signals are left to a profiler.)
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPOLL}) {
+        std::signal(sig, on_fatal_signal);
+    }
 
     std::vector<Job> jobs;
     if (o.in_place) {

@@ -367,7 +367,7 @@ TEST_F(Strip, InPlaceGoesOnPastFilesThatFail) {
 // Ended by a signal in the middle of the run, zepra-strip leaves OUTPUT as it was and removes
 // its temporary file.
 TEST_F(Strip, ASignalLeavesTheOutputAndNoTemporaryFile) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
         SCOPED_TRACE(sig);
         put(at("out.txt"), "old output");
         int feed[2];
