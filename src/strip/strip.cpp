@@ -39,9 +39,9 @@ using conversion::OUTPUT_CHANNEL;
 constexpr const char* NOT_FOUND = "File NOT Found - Fatal Error!";
 // 64 KiB keeps both buffers in the processor cache; no result depends on the size.
 constexpr std::uint32_t STRIP_CAPACITY = 64 * 1024;
-// How much is converted between looks at the clock: small enough that a slow source (a pipe
-// fed over minutes) shows progress soon after the first second.
-constexpr std::uint64_t PROGRESS_STEP = 1u << 20;
+// How much is converted between looks at the clock: one buffer, so that a slow source (a pipe
+// fed over minutes) shows progress as soon as a buffer's worth has come after the first second.
+constexpr std::uint64_t PROGRESS_STEP = STRIP_CAPACITY;
 // A temporary file's name holds at most this much of the target's name, so that the dot and
 // the suffix still fit in a name (255 bytes) when the target's name is long.
 constexpr std::size_t TEMP_BASE_LIMIT = 200;
@@ -363,6 +363,7 @@ private:
         auto start = std::chrono::steady_clock::now();
         std::uint64_t done = 0;
         std::size_t shown = 0;  // length of the progress line on the terminal, 0: none yet
+        std::string last_line;
         const std::string name = display_name(m_job.input);
         auto show = [&](const std::string& line) {
             // Spaces cover what a longer line before it left behind.
@@ -382,11 +383,16 @@ private:
             if (length > 0) {
                 std::snprintf(figure, sizeof figure, "%3d%%",
                               static_cast<int>(done * 100 / static_cast<std::uint64_t>(length)));
+            } else if (done < (1u << 20)) {
+                std::snprintf(figure, sizeof figure, "%llu KiB",
+                              static_cast<unsigned long long>(done >> 10));
             } else {
                 std::snprintf(figure, sizeof figure, "%llu MiB",
                               static_cast<unsigned long long>(done >> 20));
             }
-            show("zepra-strip: " + name + ": " + figure);
+            std::string line = "zepra-strip: " + name + ": " + figure;
+            if (line != last_line) show(line);  // the terminal already shows it otherwise
+            last_line = std::move(line);
         }
         if (shown > 0) {
             show("zepra-strip: " + name + ": done");

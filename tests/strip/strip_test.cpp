@@ -493,9 +493,10 @@ TEST_F(Strip, FifoOutputIsWrittenDirectly) {
     EXPECT_TRUE(fs::is_fifo(at("fifo")));
 }
 
-// Runs "zepra-strip - -" with 6 MiB fed through a pipe over about 1.6 seconds and standard
-// error on `err_fd`; returns the exit status. `drain` is read meanwhile (the terminal side).
-int slow_run(int err_fd, int drain, std::string& drained) {
+// Runs "zepra-strip - -" with `chunks` pieces of `chunk_kib` KiB fed through a pipe 40 ms
+// apart (by default 6 MiB over about 1.6 seconds) and standard error on `err_fd`; returns the
+// exit status. `drain` is read meanwhile (the terminal side).
+int slow_run(int err_fd, int drain, std::string& drained, int chunk_kib = 150, int chunks = 40) {
     int feed[2];
     if (::pipe(feed) != 0) return -1;
     pid_t pid = ::fork();
@@ -523,8 +524,8 @@ int slow_run(int err_fd, int drain, std::string& drained) {
             drained.append(buf, static_cast<std::size_t>(n));
         }
     });
-    const std::string chunk(150 << 10, 'w');
-    for (int i = 0; i < 40; ++i) {
+    const std::string chunk(static_cast<std::size_t>(chunk_kib) << 10, 'w');
+    for (int i = 0; i < chunks; ++i) {
         if (::write(feed[1], chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
@@ -556,6 +557,15 @@ TEST_F(Strip, ProgressOnATerminalOnly) {
         if (lines[i].empty()) continue;  // the terminal's CR of the final line end
         EXPECT_GE(lines[i].size(), lines[i - 1].size()) << shown;
     }
+
+    // A source that brings less than a MiB in all shows it in KiB.
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::string small;
+    EXPECT_EQ(slow_run(slave, master, small, 16, 36), 0);
+    ::close(master);
+    EXPECT_NE(small.find(" KiB"), std::string::npos) << small;
+    EXPECT_EQ(small.find("MiB"), std::string::npos) << small;
+    EXPECT_NE(small.find("done"), std::string::npos) << small;
 
     fs::path err = m_root / "slow.err";
     std::string none;
