@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ShiftHomeSelectsToStart", "abc", false, "{End}{Left}{+Home}", "abc", 0, 2},
         EditCase{"LeftCollapsesSelection", "hello", true, "{Left}X", "Xhello", 1, 1},
         EditCase{"RightCollapsesSelection", "hello", true, "{Right}X", "helloX", 6, 6},
-        EditCase{"ControlCharactersIgnored", "", false, "a{Esc}b", "ab", 2, 2}),
+        EditCase{"ControlCharactersIgnored", "", false, "a{Esc}b", "ab", 2, 2},
+        EditCase{"CtrlLeftGoesToTheWordStart", "ab cd  ef", false, "{End}{^Left}X", "ab cd  Xef", 8, 8},
+        EditCase{"CtrlLeftSkipsSpacesFirst", "ab cd  ef", false, "{End}{^Left}{^Left}X", "ab Xcd  ef", 4, 4},
+        EditCase{"CtrlRightGoesToTheNextWord", "ab cd  ef", false, "{^Right}{^Right}X", "ab cd  Xef", 8, 8},
+        EditCase{"CtrlRightStopsAtTheEnd", "ab", false, "{^Right}{^Right}X", "abX", 3, 3}),
     [](const auto& tpi) { return std::string(tpi.param.name); });
 
 // Cut, copy and paste with both sets of keys, from and into the clipboard.
@@ -193,6 +197,30 @@ TEST_F(ControlsTest, EditClickPlacesTheCaret) {
 }
 
 // GetWindowText copies at most count - 1 characters and a NUL, and never writes past them.
+// A double click selects the word under it (or the spaces), so that typing replaces it.
+TEST_F(ControlsTest, EditDoubleClickSelectsAWord) {
+    HWND edit = add("edit", "/tmp/in.txt old.txt", WS_BORDER, EDIT_ID, 10, 10, 300, 30);
+    HDC dc = GetDC(edit);
+    user::select_control_font(dc, 0);
+    const int in_second = 2 + user::text_width(dc, "/tmp/in.txt ol");
+    const int at_end = 2 + user::text_width(dc, "/tmp/in.txt old.txt") + 20;
+    ReleaseDC(edit, dc);
+    double_click(edit, in_second, 15);
+    pump();
+    DWORD sel = static_cast<DWORD>(SendMessage(edit, EM_GETSEL, 0, 0));
+    EXPECT_EQ(LOWORD(sel), 12);
+    EXPECT_EQ(HIWORD(sel), 19);
+    type("new.txt");
+    pump();
+    EXPECT_EQ(text_of(edit), "/tmp/in.txt new.txt");
+    // Past the end of the text: the last word.
+    double_click(edit, at_end, 15);
+    pump();
+    sel = static_cast<DWORD>(SendMessage(edit, EM_GETSEL, 0, 0));
+    EXPECT_EQ(LOWORD(sel), 12);
+    EXPECT_EQ(HIWORD(sel), 19);
+}
+
 TEST_F(ControlsTest, EditTextCopiesStopAtTheBuffer) {
     HWND edit = add("edit", "abcdef", WS_BORDER, EDIT_ID, 10, 10, 200, 30);
     char buffer[8];

@@ -1,7 +1,8 @@
 // The "edit" control: one line of text with a caret. Without ES_AUTOHSCROLL the field takes
 // only what fits its width; with it, the text scrolls to keep the caret in view. The selection
 // is cut, copied and pasted through the clipboard: Ctrl+X, Ctrl+C and Ctrl+V, or Shift+Delete,
-// Ctrl+Insert and Shift+Insert.
+// Ctrl+Insert and Shift+Insert. Words are the runs between spaces: Ctrl+Left and Ctrl+Right
+// move by them, a double click selects one.
 
 #include "platform/user/controls/control_base.h"
 #include "platform/user/controls/controls.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace platform::user {
 namespace {
@@ -200,6 +202,31 @@ void paste(HWND hwnd, const EditState& s) {
     if (take > 0) replace_selection(hwnd, line.substr(0, take));
 }
 
+// The start of the word before `i` (spaces before `i` skipped first), and the start of the word
+// after it (the rest of its own word and the spaces skipped).
+std::size_t word_start_before(const std::string& t, std::size_t i) {
+    while (i > 0 && t[i - 1] == ' ') --i;
+    while (i > 0 && t[i - 1] != ' ') --i;
+    return i;
+}
+
+std::size_t word_start_after(const std::string& t, std::size_t i) {
+    while (i < t.size() && t[i] != ' ') ++i;
+    while (i < t.size() && t[i] == ' ') ++i;
+    return i;
+}
+
+// The run of the character at `i` (the one before it at the end): a word, or spaces.
+std::pair<std::size_t, std::size_t> run_at(const std::string& t, std::size_t i) {
+    if (t.empty()) return {0, 0};
+    if (i >= t.size()) i = t.size() - 1;
+    const bool space = t[i] == ' ';
+    std::size_t b = i, e = i + 1;
+    while (b > 0 && (t[b - 1] == ' ') == space) --b;
+    while (e < t.size() && (t[e] == ' ') == space) ++e;
+    return {b, e};
+}
+
 void move_caret(HWND hwnd, EditState& s, std::size_t to, bool extend) {
     to = std::min(to, s.text.size());
     const bool had_selection = s.anchor != s.caret;
@@ -213,7 +240,13 @@ void move_caret(HWND hwnd, EditState& s, std::size_t to, bool extend) {
 // Answers whether the key was one of the field's own.
 bool on_keydown(HWND hwnd, EditState& s, WPARAM vk) {
     const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     const bool selection = s.anchor != s.caret;
+    if (ctrl && (vk == VK_LEFT || vk == VK_RIGHT)) {
+        move_caret(hwnd, s, vk == VK_LEFT ? word_start_before(s.text, s.caret)
+                                          : word_start_after(s.text, s.caret), shift);
+        return true;
+    }
     switch (vk) {
     case VK_LEFT:
         if (selection && !shift) move_caret(hwnd, s, sel_begin(s), false);
@@ -377,6 +410,13 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetCapture(hwnd);
         move_caret(hwnd, *s, at, extend);
         invalidate_control(hwnd);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+        const int x = static_cast<std::int16_t>(LOWORD(static_cast<DWORD>(lParam)));
+        const auto [b, e] = run_at(s->text, index_at(hwnd, *s, x));
+        s->anchor = b;
+        move_caret(hwnd, *s, e, true);
         return 0;
     }
     case WM_MOUSEMOVE:

@@ -16,9 +16,10 @@ void register_control_classes() {
         WNDPROC proc;
         UINT style;
     };
-    // Buttons take double clicks (a radio button reports them); the others never ask.
+    // Buttons take double clicks (a radio button reports them), and fields (a word is
+    // selected); statics never ask.
     static constexpr Entry ENTRIES[] = {
-        {"edit", edit_proc, 0},
+        {"edit", edit_proc, CS_DBLCLKS},
         {"button", button_proc, CS_DBLCLKS},
         {"static", static_proc, 0},
     };
