@@ -432,7 +432,10 @@ int run(int argc, char** argv) {
     // Every signal whose default ends the process, and that can be caught, removes the
     // temporary file first; the process then ends by the signal as it would have.
     // (The profiling timers' signals are left to a profiler.)
+    // A signal the caller ignores (nohup, a trap '') stays ignored.
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPOLL}) {
+        struct sigaction now {};
+        if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
         std::signal(sig, on_fatal_signal);
     }
 

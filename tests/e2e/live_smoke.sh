@@ -116,4 +116,30 @@ kill -TERM "$app_pid"
 expect_exit 0 "after SIGTERM"
 head -c 910 big.in >expected-big.txt
 cmp -s expected-big.txt big.out || fail "after SIGTERM the output holds $(wc -c <big.out) bytes, not the 910 converted"
+# Ctrl+Break at the prompt, with Ctrl let go before Break: "Stop ?" asks once, and No closes
+# it for good. Where the box stood below the meter the desktop shows again, and the run
+# finishes after the key.
+start_app
+xdotool type --delay 40 "big.in"
+xdotool key --delay 40 Tab
+xdotool type --delay 40 "big2.out"
+xdotool key Return
+wait_for_pixel $((origin_x + 151 + 92)) $((origin_y + 76 + 104)) 60 "255,255,0" "the meter shows no prompt"
+xdotool keydown ctrl keydown Pause
+sleep 0.3
+xdotool keyup ctrl
+sleep 0.2
+xdotool keyup Pause
+# The box's body (screen 231, 179, 178 x 121) reaches below the meter.
+wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) 20 "255,255,255" "no Stop ? box"
+xdotool key n
+wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) 20 "0,128,128" "the Stop ? box stays on the screen"
+sleep 1.5
+wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) 1 "0,128,128" "the Stop ? box came back"
+xdotool key space
+wait_for_pixel $((origin_x + 71 + 200)) $((origin_y + 26 + 150)) 40 "250,1,200" \
+    "the dialog did not come back after the key"
+xdotool mousemove --sync $((origin_x + 71 + 457)) $((origin_y + 26 + 190)) click 1
+expect_exit 0 "after No to Stop ?"
+cmp -s big.in big2.out || fail "after No the output holds $(wc -c <big2.out) bytes, not the 1000"
 echo "live smoke test passed"

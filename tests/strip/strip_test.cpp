@@ -403,6 +403,44 @@ TEST_F(Strip, ASignalLeavesTheOutputAndNoTemporaryFile) {
     }
 }
 
+// A signal that the caller ignores (as nohup does SIGHUP) stays ignored: the run goes on.
+TEST_F(Strip, ASignalTheCallerIgnoresStaysIgnored) {
+    for (int sig : {SIGHUP, SIGUSR1}) {
+        SCOPED_TRACE(sig);
+        int feed[2];
+        ASSERT_EQ(::pipe(feed), 0);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::signal(sig, SIG_IGN);
+            ::dup2(feed[0], 0);
+            ::close(feed[1]);
+            if (::chdir(m_work.c_str()) != 0) ::_exit(126);
+            std::string exe = strip_binary();
+            std::vector<char*> argv{exe.data(), const_cast<char*>("-"),
+                                    const_cast<char*>("kept.txt"), nullptr};
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(feed[0]);
+        ASSERT_EQ(::write(feed[1], "one\r\n", 5), 5);
+        bool temp_seen = false;
+        for (int i = 0; i < 500 && !temp_seen; ++i) {
+            temp_seen = !listing().empty();
+            if (!temp_seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(temp_seen);
+        ::kill(pid, sig);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(::write(feed[1], "two\r\n", 5), 5);
+        ::close(feed[1]);
+        int wstatus = 0;
+        ::waitpid(pid, &wstatus, 0);
+        EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << wstatus;
+        EXPECT_EQ(slurp(at("kept.txt")), "one\ntwo\n");
+        fs::remove(at("kept.txt"));
+    }
+}
+
 // Typed input ends at the first Ctrl-D on an empty line, as it does for other commands.
 TEST_F(Strip, TerminalInputEndsAtOneCtrlD) {
     int master = -1, slave = -1;

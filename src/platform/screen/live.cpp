@@ -280,7 +280,12 @@ void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_us
         SDL_Keycode key = e.key.keysym.sym;
         Uint16 mod = e.key.keysym.mod;
         in.vk = vk_from_sdl(key);
-        if (key == SDLK_PAUSE && (mod & KMOD_CTRL)) in.vk = VK_CANCEL;  // Ctrl+Break
+        if (key == SDLK_PAUSE) {
+            // Ctrl+Pause is Break. Its release lets go of the key its press pressed, also when
+            // Ctrl came up first: else Break would stay down for good.
+            if (e.type == SDL_KEYDOWN) m_pause_is_break = (mod & KMOD_CTRL) != 0;
+            if (m_pause_is_break) in.vk = VK_CANCEL;
+        }
         if (in.vk == 0) return;
         in.scan = host::scan_code_for(in.vk);
         in.kind = e.type == SDL_KEYDOWN ? host::InputKind::KeyDown : host::InputKind::KeyUp;

@@ -47,7 +47,8 @@ private:
     SDL_Texture* m_texture = nullptr;
     Beeper m_beeper;
     bool m_dirty = true;
-    bool m_exposed = true;              // the window needs its picture again, changed or not
+    bool m_exposed = true;
+    bool m_pause_is_break = false;       // the Pause key held went down with Ctrl              // the window needs its picture again, changed or not
     std::vector<std::uint32_t> m_shown;  // the screen as last presented
     std::optional<DWORD> m_blink_due;  // when the caret shown last blinks by itself
     double m_budget_ms = 25.0;  // what presents may still cost now (see drawn())

@@ -2,6 +2,7 @@
 // exposure, and the rectangle calls of USER.
 
 #include "platform/gdi/gdi.h"
+#include "platform/host.h"
 #include "platform/user/wm_state.h"
 
 #include <algorithm>
@@ -231,27 +232,40 @@ void raise_top_level(HWND hwnd) {
     WmState& s = state();
     const std::vector<HWND> tops = s.top_levels;
     const auto it = std::find(tops.begin(), tops.end(), hwnd);
+    if (it == tops.begin() && it != tops.end()) return;  // in front already
+    // The window's own windows (a message box it owns) stay in front of it.
+    const auto owned_by_it = [hwnd](HWND t) {
+        const Window* o = find_window(t);
+        return o != nullptr && o->owner == hwnd;
+    };
     if (it != tops.end() && visible_chain(hwnd)) {
         const RECT outer = screen_rect(hwnd);
         const RECT c = client_screen_rect(hwnd);
         for (auto above = tops.begin(); above != it; ++above) {
             Window* a = find_window(*above);
-            if (a == nullptr || (a->style & WS_VISIBLE) == 0) continue;
+            if (a == nullptr || (a->style & WS_VISIBLE) == 0 || owned_by_it(*above)) continue;
             const RECT hit = rect_intersect(outer, screen_rect(*above));
             if (rect_empty(hit)) continue;
             const RECT inside = rect_intersect(hit, c);
+            Window* w = find_window(hwnd);
+            if (w == nullptr) return;
             const bool frame_hit = inside.left != hit.left || inside.top != hit.top ||
                                    inside.right != hit.right || inside.bottom != hit.bottom;
-            if (frame_hit) {
-                if (Window* w = find_window(hwnd)) w->frame_pending = true;
-            }
+            if (frame_hit) w->frame_pending = true;
             if (rect_empty(inside)) continue;
+            // Until the window handles its paint it shows what its surface holds; the paint
+            // erases these parts first.
             const RECT local = rect_offset(inside, -c.left, -c.top);
             invalidate_client(hwnd, &local, true);
         }
     }
-    s.top_levels.erase(std::remove(s.top_levels.begin(), s.top_levels.end(), hwnd), s.top_levels.end());
-    s.top_levels.insert(s.top_levels.begin(), hwnd);
+    std::vector<HWND> front;
+    for (HWND t : s.top_levels)
+        if (owned_by_it(t)) front.push_back(t);
+    front.push_back(hwnd);
+    std::erase_if(s.top_levels, [&](HWND t) { return std::find(front.begin(), front.end(), t) != front.end(); });
+    s.top_levels.insert(s.top_levels.begin(), front.begin(), front.end());
+    host::notify_drawn();
 }
 
 HWND find_paint_window(HWND filter) {

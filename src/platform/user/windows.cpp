@@ -1,6 +1,7 @@
 // Creating, showing, moving and destroying windows.
 
 #include "platform/gdi/gdi.h"
+#include "platform/host.h"
 #include "platform/user/wm_state.h"
 
 #include <algorithm>
@@ -79,7 +80,11 @@ void hide_window(HWND hwnd) {
     w->has_update = false;
     w->erase_pending = false;
     refresh_dc_targets(top_level_of(hwnd));
-    if (was_shown) expose_area_of(hwnd, area);
+    if (was_shown) {
+        expose_area_of(hwnd, area);
+        // What lay beneath shows again, also where nothing is drawn anew (saved bits).
+        host::notify_drawn();
+    }
 }
 
 }  // namespace
@@ -301,6 +306,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 
     if (shown) {
         expose_area_of(hwnd, old_screen);
+        host::notify_drawn();
         w = find_window(hwnd);
         if (w == nullptr) return TRUE;
         // A top-level window carries its own pixels when it only moves; a resized one, or a

@@ -96,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClipboardCase{"CtrlInsCopies", "hello", true, "", "{^Ins}", "hello", "hello"},
         ClipboardCase{"NoSelectionKeepsTheClipboard", "hello", false, "old", "{^C}{^X}", "hello", "old"},
         ClipboardCase{"CtrlXCuts", "hello", true, "", "{^X}", "", "hello"},
+        ClipboardCase{"CtrlBreakDoesNotCopy", "hello", true, "old", "{^Break}", "hello", "old"},
         ClipboardCase{"ShiftDelCutsTheSelection", "abc", false, "", "{End}{+Left}{+Left}{+Del}", "a", "bc"},
         ClipboardCase{"CtrlVPastesAtTheCaret", "ac", false, "b", "{End}{Left}{^V}", "abc", "b"},
         ClipboardCase{"ShiftInsReplacesTheSelection", "hello", true, "/tmp/in.txt", "{+Ins}", "/tmp/in.txt", "/tmp/in.txt"},
@@ -219,6 +220,28 @@ TEST_F(ControlsTest, EditDoubleClickSelectsAWord) {
     sel = static_cast<DWORD>(SendMessage(edit, EM_GETSEL, 0, 0));
     EXPECT_EQ(LOWORD(sel), 12);
     EXPECT_EQ(HIWORD(sel), 19);
+}
+
+// The second press of a double click can land in a field that lost the focus after the first:
+// the field takes the focus back, and the typing goes where the selection shows.
+TEST_F(ControlsTest, EditDoubleClickTakesTheFocus) {
+    HWND a = add("edit", "abc def", WS_BORDER, EDIT_ID, 10, 10, 300, 30);
+    HWND b = add("edit", "", WS_BORDER, EDIT_ID + 1, 10, 50, 300, 30);
+    HDC dc = GetDC(a);
+    user::select_control_font(dc, 0);
+    const int x = 2 + user::text_width(dc, "abc d");
+    ReleaseDC(a, dc);
+    click(a, x, 15);
+    pump();
+    SetFocus(b);
+    press(a, x, 15);
+    release(a, x, 15);
+    pump();
+    EXPECT_EQ(GetFocus(), a);
+    type("X");
+    pump();
+    EXPECT_EQ(text_of(a), "abc X");
+    EXPECT_EQ(text_of(b), "");
 }
 
 TEST_F(ControlsTest, EditTextCopiesStopAtTheBuffer) {

@@ -169,7 +169,7 @@ void ControlsTest::keys(const std::string& script) {
         {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Home", VK_HOME},   {"End", VK_END},
         {"Back", VK_BACK}, {"Del", VK_DELETE},  {"Tab", VK_TAB},     {"Enter", VK_RETURN},
         {"Esc", VK_ESCAPE}, {"Space", VK_SPACE}, {"Up", VK_UP},      {"Down", VK_DOWN},
-        {"Ins", VK_INSERT},
+        {"Ins", VK_INSERT}, {"Break", VK_CANCEL},
     };
     for (std::size_t i = 0; i < script.size(); ++i) {
         if (script[i] != '{') {

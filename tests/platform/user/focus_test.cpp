@@ -144,6 +144,32 @@ TEST_F(WmTest, ClosingAnOwnedWindowActivatesItsOwner) {
     EXPECT_EQ(GetActiveWindow(), other);
 }
 
+// An owned window stays in front of its owner when the owner is activated or brought to the
+// top, and the owner's part under it is not exposed.
+TEST_F(WmTest, AnOwnedWindowStaysInFrontOfItsOwner) {
+    const HWND owner = top(10, 10, 200, 150);
+    const HWND other = top(30, 30, 100, 100);
+    const HWND box = CreateWindow("saver", "", WS_VISIBLE | WS_POPUP | WS_DLGFRAME, 150, 100, 100, 60,
+                                  owner, 0, 0, nullptr);
+    drain(0, 0, 0, true);
+    for (const bool by_activation : {true, false}) {
+        SCOPED_TRACE(by_activation ? "activated" : "brought to the top");
+        SetActiveWindow(other);
+        if (by_activation) SetActiveWindow(owner);
+        else BringWindowToTop(owner);
+        const auto tree = host::window_tree();
+        ASSERT_GE(tree.size(), 3u);
+        EXPECT_EQ(tree[0].handle, box);
+        EXPECT_EQ(tree[1].handle, owner);
+        EXPECT_EQ(tree[2].handle, other);
+        // The owner is exposed where `other` covered it, not under the box.
+        RECT update;
+        ASSERT_TRUE(GetUpdateRect(owner, &update, FALSE));
+        EXPECT_LE(update.right, 30 + 100 + 2 - 11);
+        drain(0, 0, 0, true);
+    }
+}
+
 TEST_F(WmTest, FocusOnADestroyedControlGoesToItsWindow) {
     const HWND a = top(10, 10, 200, 150);
     const HWND c = child(a, 1, 0, 0, 50, 20);

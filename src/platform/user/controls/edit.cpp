@@ -242,6 +242,14 @@ bool on_keydown(HWND hwnd, EditState& s, WPARAM vk) {
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     const bool selection = s.anchor != s.caret;
+    // Ctrl with C, X or V, taken as keys: Ctrl+Break types the same character as Ctrl+C, and
+    // must not copy. With Alt too (AltGr) the key types a character instead.
+    if (ctrl && GetKeyState(VK_MENU) >= 0 && (vk == 'C' || vk == 'X' || vk == 'V')) {
+        if (vk == 'C') copy_selection(s);
+        else if (vk == 'X') cut_selection(hwnd, s);
+        else paste(hwnd, s);
+        return true;
+    }
     if (ctrl && (vk == VK_LEFT || vk == VK_RIGHT)) {
         move_caret(hwnd, s, vk == VK_LEFT ? word_start_before(s.text, s.caret)
                                           : word_start_after(s.text, s.caret), shift);
@@ -292,20 +300,8 @@ void on_char(HWND hwnd, EditState& s, WPARAM ch) {
         return;
     }
     const unsigned code = ch & 0xFF;
-    switch (code) {
-    case 0x03:  // Ctrl+C
-        copy_selection(s);
-        return;
-    case 0x16:  // Ctrl+V
-        paste(hwnd, s);
-        return;
-    case 0x18:  // Ctrl+X
-        cut_selection(hwnd, s);
-        return;
-    default:
-        break;
-    }
-    if (code < 32 || code == 127) return;  // Tab, Enter, Escape and control characters
+    // Tab, Enter, Escape and control characters (those of Ctrl+C, X and V acted as keys).
+    if (code < 32 || code == 127) return;
     replace_selection(hwnd, std::string(1, static_cast<char>(code)));
 }
 
@@ -413,6 +409,12 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_LBUTTONDBLCLK: {
+        // The second press of a double click may land in a field that lost the focus since
+        // the first.
+        if (GetFocus() != hwnd) {
+            SetFocus(hwnd);
+            if ((s = find_state(hwnd)) == nullptr) return 0;
+        }
         const int x = static_cast<std::int16_t>(LOWORD(static_cast<DWORD>(lParam)));
         const auto [b, e] = run_at(s->text, index_at(hwnd, *s, x));
         s->anchor = b;
