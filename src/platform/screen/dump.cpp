@@ -3,6 +3,7 @@
 #include "platform/screen/dump.h"
 
 #include "platform/kernel/kernel.h"
+#include "platform/screen/latin1.h"
 #include "platform/user/user.h"
 
 #include <nlohmann/json.hpp>
@@ -13,28 +14,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Window texts are the platform's single-byte characters; JSON wants UTF-8.
-std::string latin1_to_utf8(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out.push_back(c);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
-    return out;
-}
-
 Json rect_json(const RECT& r) { return Json::array({r.left, r.top, r.right - r.left, r.bottom - r.top}); }
 
 Json window_json(const host::WindowInfo& w) {
     Json j;
     j["handle"] = w.handle;
-    j["class"] = latin1_to_utf8(w.class_name);
-    j["text"] = latin1_to_utf8(w.text);
+    j["class"] = utf8_from_latin1(w.class_name);
+    j["text"] = utf8_from_latin1(w.text);
     j["id"] = w.id;
     j["style"] = w.style;
     j["rect"] = rect_json(w.rect);
