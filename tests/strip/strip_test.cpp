@@ -61,6 +61,8 @@ protected:
 
     fs::path at(const std::string& name) const { return m_work / name; }
 
+    pid_t spawn_on_pipe(const int feed[2], const char* output, int ignored = 0);
+
     // Runs zepra-strip in the work folder with standard input from `input_file`.
     Outcome run(const std::vector<std::string>& args, const std::string& input_file = "/dev/null",
                 Stdout how = Stdout::capture, Child child = {}) {
@@ -364,6 +366,26 @@ TEST_F(Strip, InPlaceGoesOnPastFilesThatFail) {
     EXPECT_TRUE(fs::is_fifo(at("fifo")));
 }
 
+// Starts "zepra-strip - OUTPUT" in the work folder, reading the pipe `feed` (whose reading end
+// is then closed here); `ignored`, when given, is a signal the child ignores from the start,
+// as nohup makes it ignore SIGHUP.
+pid_t Strip::spawn_on_pipe(const int feed[2], const char* output, int ignored) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (ignored != 0) ::signal(ignored, SIG_IGN);
+        ::dup2(feed[0], 0);
+        ::close(feed[1]);
+        if (::chdir(m_work.c_str()) != 0) ::_exit(126);
+        std::string exe = strip_binary();
+        std::vector<char*> argv{exe.data(), const_cast<char*>("-"), const_cast<char*>(output),
+                                nullptr};
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(feed[0]);
+    return pid;
+}
+
 // Ended by a signal in the middle of the run, zepra-strip leaves OUTPUT as it was and removes
 // its temporary file.
 TEST_F(Strip, ASignalLeavesTheOutputAndNoTemporaryFile) {
@@ -372,18 +394,7 @@ TEST_F(Strip, ASignalLeavesTheOutputAndNoTemporaryFile) {
         put(at("out.txt"), "old output");
         int feed[2];
         ASSERT_EQ(::pipe(feed), 0);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(feed[0], 0);
-            ::close(feed[1]);
-            if (::chdir(m_work.c_str()) != 0) ::_exit(126);
-            std::string exe = strip_binary();
-            std::vector<char*> argv{exe.data(), const_cast<char*>("-"),
-                                    const_cast<char*>("out.txt"), nullptr};
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(feed[0]);
+        const pid_t pid = spawn_on_pipe(feed, "out.txt");
         const std::string chunk(1 << 20, 'x');
         ASSERT_EQ(::write(feed[1], chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
         // The temporary file is there while the run waits for more input.
@@ -409,19 +420,7 @@ TEST_F(Strip, ASignalTheCallerIgnoresStaysIgnored) {
         SCOPED_TRACE(sig);
         int feed[2];
         ASSERT_EQ(::pipe(feed), 0);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ::signal(sig, SIG_IGN);
-            ::dup2(feed[0], 0);
-            ::close(feed[1]);
-            if (::chdir(m_work.c_str()) != 0) ::_exit(126);
-            std::string exe = strip_binary();
-            std::vector<char*> argv{exe.data(), const_cast<char*>("-"),
-                                    const_cast<char*>("kept.txt"), nullptr};
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(feed[0]);
+        const pid_t pid = spawn_on_pipe(feed, "kept.txt", sig);
         ASSERT_EQ(::write(feed[1], "one\r\n", 5), 5);
         bool temp_seen = false;
         for (int i = 0; i < 500 && !temp_seen; ++i) {
