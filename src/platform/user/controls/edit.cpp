@@ -196,8 +196,17 @@ void paste(HWND hwnd, const EditState& s) {
     if (line.empty()) return;
     const std::string before = s.text.substr(0, sel_begin(s));
     const std::string after = s.text.substr(sel_end(s));
-    std::size_t take = line.size();
-    while (take > 0 && !fits(hwnd, s, before + line.substr(0, take) + after)) --take;
+    const std::size_t kept = before.size() + after.size();
+    std::size_t take = kept >= s.limit ? 0 : std::min(line.size(), s.limit - kept);
+    if (!auto_scroll(hwnd)) {
+        // The longest part that fits the width: a longer part is never narrower.
+        std::size_t lo = 0;
+        while (lo < take) {
+            const std::size_t mid = lo + (take - lo + 1) / 2;
+            if (fits(hwnd, s, before + line.substr(0, mid) + after)) lo = mid;
+            else take = mid - 1;
+        }
+    }
     if (take < line.size()) notify_parent(hwnd, EN_MAXTEXT);
     if (take > 0) replace_selection(hwnd, line.substr(0, take));
 }
@@ -271,7 +280,7 @@ bool on_keydown(HWND hwnd, EditState& s, WPARAM vk) {
         move_caret(hwnd, s, s.text.size(), shift);
         return true;
     case VK_INSERT:
-        if (GetKeyState(VK_CONTROL) < 0) copy_selection(s);
+        if (ctrl) copy_selection(s);
         else if (shift) paste(hwnd, s);
         return true;
     case VK_DELETE:
