@@ -116,8 +116,8 @@ kill -TERM "$app_pid"
 expect_exit 0 "after SIGTERM"
 head -c 910 big.in >expected-big.txt
 cmp -s expected-big.txt big.out || fail "after SIGTERM the output holds $(wc -c <big.out) bytes, not the 910 converted"
-# Ctrl+Break at the prompt, with Ctrl let go before Break: "Stop ?" asks once, and No closes
-# it for good. Where the box stood below the meter the desktop shows again, and the run
+# Ctrl+Break at the prompt, with Ctrl let go before Break and Break held on past the key
+# repeat's delay: "Stop ?" asks once, and No closes it for good. Where the box stood below the meter the desktop shows again, and the run
 # finishes after the key.
 start_app
 xdotool type --delay 40 "big.in"
@@ -128,7 +128,7 @@ wait_for_pixel $((origin_x + 151 + 92)) $((origin_y + 76 + 104)) 60 "255,255,0" 
 xdotool keydown ctrl keydown Pause
 sleep 0.3
 xdotool keyup ctrl
-sleep 0.2
+sleep 1.2
 xdotool keyup Pause
 # The box's body (screen 231, 179, 178 x 121) reaches below the meter.
 wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) 20 "255,255,255" "no Stop ? box"

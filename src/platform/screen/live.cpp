@@ -237,7 +237,8 @@ void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_us
         if (key == SDLK_PAUSE) {
             // Ctrl+Pause is Break. Its release lets go of the key its press pressed, also when
             // Ctrl came up first: else Break would stay down for good.
-            if (e.type == SDL_KEYDOWN) m_pause_is_break = (mod & KMOD_CTRL) != 0;
+            // The first press decides; its repeats and its release follow it.
+            if (e.type == SDL_KEYDOWN && e.key.repeat == 0) m_pause_is_break = (mod & KMOD_CTRL) != 0;
             if (m_pause_is_break) in.vk = VK_CANCEL;
         }
         if (in.vk == 0) return;

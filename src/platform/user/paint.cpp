@@ -228,27 +228,55 @@ void expose_below(HWND hwnd, const RECT& area) {
     }
 }
 
-void raise_top_level(HWND hwnd) {
+namespace {
+
+// Whether `owner` owns `t`, directly or through windows that it owns.
+bool owns(HWND owner, HWND t) {
+    for (const Window* w = find_window(t); w != nullptr && w->owner != 0; w = find_window(w->owner)) {
+        if (w->owner == owner) return true;
+    }
+    return false;
+}
+
+// What goes to the front with `hwnd`: its shown owned windows, in their order, and it.
+std::vector<HWND> front_group(HWND hwnd) {
+    std::vector<HWND> group;
+    for (HWND t : state().top_levels) {
+        const Window* w = find_window(t);
+        if (w != nullptr && (w->style & WS_VISIBLE) != 0 && owns(hwnd, t)) group.push_back(t);
+    }
+    group.push_back(hwnd);
+    return group;
+}
+
+}  // namespace
+
+void bring_to_front(HWND hwnd) {
     WmState& s = state();
-    const std::vector<HWND> tops = s.top_levels;
-    const auto it = std::find(tops.begin(), tops.end(), hwnd);
-    if (it == tops.begin() && it != tops.end()) return;  // in front already
-    // The window's own windows (a message box it owns) stay in front of it.
-    const auto owned_by_it = [hwnd](HWND t) {
-        const Window* o = find_window(t);
-        return o != nullptr && o->owner == hwnd;
-    };
-    if (it != tops.end() && visible_chain(hwnd)) {
-        const RECT outer = screen_rect(hwnd);
-        const RECT c = client_screen_rect(hwnd);
-        for (auto above = tops.begin(); above != it; ++above) {
+    const std::vector<HWND> group = front_group(hwnd);
+    std::erase_if(s.top_levels, [&](HWND t) { return std::find(group.begin(), group.end(), t) != group.end(); });
+    s.top_levels.insert(s.top_levels.begin(), group.begin(), group.end());
+}
+
+void raise_top_level(HWND hwnd) {
+    const std::vector<HWND> tops = state().top_levels;
+    if (std::find(tops.begin(), tops.end(), hwnd) == tops.end()) return;
+    const std::vector<HWND> group = front_group(hwnd);
+    const auto in_group = [&](HWND t) { return std::find(group.begin(), group.end(), t) != group.end(); };
+    // Every window that comes forward is exposed where a window that stays behind covered it.
+    for (HWND m : group) {
+        if (!visible_chain(m)) continue;
+        const auto at = std::find(tops.begin(), tops.end(), m);
+        const RECT outer = screen_rect(m);
+        const RECT c = client_screen_rect(m);
+        for (auto above = tops.begin(); above != at; ++above) {
             Window* a = find_window(*above);
-            if (a == nullptr || (a->style & WS_VISIBLE) == 0 || owned_by_it(*above)) continue;
+            if (a == nullptr || (a->style & WS_VISIBLE) == 0 || in_group(*above)) continue;
             const RECT hit = rect_intersect(outer, screen_rect(*above));
             if (rect_empty(hit)) continue;
             const RECT inside = rect_intersect(hit, c);
-            Window* w = find_window(hwnd);
-            if (w == nullptr) return;
+            Window* w = find_window(m);
+            if (w == nullptr) break;
             const bool frame_hit = inside.left != hit.left || inside.top != hit.top ||
                                    inside.right != hit.right || inside.bottom != hit.bottom;
             if (frame_hit) w->frame_pending = true;
@@ -256,15 +284,10 @@ void raise_top_level(HWND hwnd) {
             // Until the window handles its paint it shows what its surface holds; the paint
             // erases these parts first.
             const RECT local = rect_offset(inside, -c.left, -c.top);
-            invalidate_client(hwnd, &local, true);
+            invalidate_client(m, &local, true);
         }
     }
-    std::vector<HWND> front;
-    for (HWND t : s.top_levels)
-        if (owned_by_it(t)) front.push_back(t);
-    front.push_back(hwnd);
-    std::erase_if(s.top_levels, [&](HWND t) { return std::find(front.begin(), front.end(), t) != front.end(); });
-    s.top_levels.insert(s.top_levels.begin(), front.begin(), front.end());
+    bring_to_front(hwnd);
     host::notify_drawn();
 }
 

@@ -102,12 +102,7 @@ void show_window_now(HWND hwnd, bool activate_it) {
         send_internal(hwnd, WM_SHOWWINDOW, TRUE, 0);
         w = find_window(hwnd);
         if (w == nullptr || (w->style & WS_VISIBLE) == 0) return;
-        if (is_top_level(*w)) {
-            WmState& s = state();
-            s.top_levels.erase(std::remove(s.top_levels.begin(), s.top_levels.end(), hwnd),
-                               s.top_levels.end());
-            s.top_levels.insert(s.top_levels.begin(), hwnd);
-        }
+        if (is_top_level(*w)) bring_to_front(hwnd);
     }
     if (activate_it && is_top_level(*w) && (w->style & WS_DISABLED) == 0 &&
         state().active != hwnd)

@@ -202,9 +202,12 @@ void erase_now(HWND hwnd);           // WM_NCPAINT and WM_ERASEBKGND at once; up
 void erase_tree_now(HWND hwnd);      // the window and its visible children, parents first
 void invalidate_client(HWND hwnd, const RECT* rect, bool erase);
 void expose_below(HWND hwnd, const RECT& screen_area);
-// Puts a top-level window in front of the others. A window keeps no picture of what other
-// windows covered of it: those parts are invalidated, and erased at its next BeginPaint.
+// Puts a top-level window in front of the others, with the shown windows it owns (directly or
+// through others) still in front of it. A window keeps no picture of what other windows
+// covered of it: those parts are invalidated, and erased at its next BeginPaint.
 void raise_top_level(HWND hwnd);
+// The same order without exposing anything (a window that is being shown is erased whole).
+void bring_to_front(HWND hwnd);
 HWND find_paint_window(HWND filter);
 void make_top_surface(Window& w);
 // Where a DC of the window draws: its client area within its ancestors', narrowed to

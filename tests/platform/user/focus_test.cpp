@@ -170,6 +170,31 @@ TEST_F(WmTest, AnOwnedWindowStaysInFrontOfItsOwner) {
     }
 }
 
+// Windows owned through another owned window come along too, a window shown again comes to
+// the front behind its own windows, and what comes forward is exposed where a window that
+// stays behind covered it.
+TEST_F(WmTest, OwnedWindowsComeToTheFrontWithTheirOwner) {
+    const auto order = [] {
+        std::vector<HWND> o;
+        for (const auto& w : host::window_tree()) o.push_back(w.handle);
+        return o;
+    };
+    const HWND owner = top(10, 10, 300, 200);
+    const HWND box1 = CreateWindow("rec", "", WS_VISIBLE | WS_POPUP, 100, 80, 100, 60, owner, 0, 0, nullptr);
+    const HWND box2 = CreateWindow("rec", "", WS_VISIBLE | WS_POPUP, 120, 90, 60, 40, box1, 0, 0, nullptr);
+    const HWND other = top(90, 70, 50, 50);  // covers the top-left corner of box1
+    drain(0, 0, 0, true);
+    SetActiveWindow(owner);
+    EXPECT_EQ(order(), (std::vector<HWND>{box2, box1, owner, other}));
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(box1, &update, FALSE)) << "box1 is due a repaint where `other` covered it";
+    drain(0, 0, 0, true);
+    ShowWindow(owner, SW_HIDE);
+    SetActiveWindow(other);
+    ShowWindow(owner, SW_SHOW);
+    EXPECT_EQ(order(), (std::vector<HWND>{box2, box1, owner, other}));
+}
+
 TEST_F(WmTest, FocusOnADestroyedControlGoesToItsWindow) {
     const HWND a = top(10, 10, 200, 150);
     const HWND c = child(a, 1, 0, 0, 50, 20);
