@@ -235,9 +235,8 @@ void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_us
         Uint16 mod = e.key.keysym.mod;
         in.vk = vk_from_sdl(key);
         if (key == SDLK_PAUSE) {
-            // Ctrl+Pause is Break. Its release lets go of the key its press pressed, also when
-            // Ctrl came up first: else Break would stay down for good.
-            // The first press decides; its repeats and its release follow it.
+            // Ctrl+Pause is Break. The first press decides, and its repeats and its release
+            // follow it, also when Ctrl came up first: else Break would stay down for good.
             if (e.type == SDL_KEYDOWN && e.key.repeat == 0) m_pause_is_break = (mod & KMOD_CTRL) != 0;
             if (m_pause_is_break) in.vk = VK_CANCEL;
         }
