@@ -287,7 +287,10 @@ private:
 
         std::string temp;
         if (out_fd >= 0) {
-            conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, out_handle.release());
+            const int fd = out_handle.release();
+            conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, fd);
+            m_report_close = out_exists && S_ISREG(out_st.st_mode);
+            if (m_report_close) write_behind(fd);
         } else if (out_exists && !S_ISREG(out_st.st_mode)) {
             // A device or a FIFO is written directly; there is nothing to rename over.
             conversion::OPEN(m_task, "o", OUTPUT_CHANNEL, target, 128);
@@ -307,10 +310,11 @@ private:
         // The temporary file goes in place only when closing it, too, went well: a file
         // system may report a failed write only there.
         if (const int closing = conversion::close_reporting(m_task, OUTPUT_CHANNEL);
-            closing != 0 && !temp.empty()) {
+            closing != 0 && (!temp.empty() || m_report_close)) {
             c.error_channel = OUTPUT_CHANNEL;
             c.error_os = closing;
-            raise_error(m_task, -13);
+            // A write that met a full disk may be heard of only here.
+            raise_error(m_task, closing == ENOSPC || closing == EDQUOT ? -28 : -13);
         }
 
         if (!temp.empty()) {
@@ -331,6 +335,12 @@ private:
         m_task.conv.error_os = os_error;
         raise_error(m_task, -24);
     }
+
+    // A file on disk is written from a thread of its own while the conversion goes on; the
+    // writes are the same, and a failed one is reported at the next write or at the close.
+    // A pipe or a device is written as the conversion goes, so that what reads it sees each
+    // buffer at once and its errors come at the byte that met them.
+    static void write_behind(int fd) { (void)platform::dos::start_write_behind(fd); }
 
     static mode_t default_mode() {
         mode_t mask = ::umask(0);
@@ -355,6 +365,8 @@ private:
         }
         ::fchmod(fd, existing != nullptr ? (existing->st_mode & 07777) : default_mode());
         conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, fd);
+        write_behind(fd);
+        m_report_close = true;
         return path;
     }
 
@@ -402,6 +414,7 @@ private:
 
     const Options& m_options;
     Job m_job;
+    bool m_report_close = false;  // the output is a file on disk, whose failed close is an error
     Task m_task;
     StderrBox m_box;
 };

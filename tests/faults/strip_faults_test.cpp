@@ -100,6 +100,22 @@ TEST_F(FaultTest, StripWithoutFaultsMatchesTheModel) {
     EXPECT_TRUE(got == want) << first_difference(got, want);
 }
 
+// The disk fills at the last write, which goes out while the output is closed: the error is
+// still the full disk's, and nothing is put in place.
+TEST_F(FaultTest, StripDiskFullAtTheLastWrite) {
+    std::string in = m_dir.write("in.txt", big_input());
+    std::string out = m_dir.write("out.txt", "what the output held before\n");
+    const std::size_t writes = (model::convert(big_input(), 13, 60).size() + 65535) / 65536;
+    platform::dos::testing::inject(Operation::write, Fault::short_count,
+                                   static_cast<int>(writes) - 1, 1, 10);
+    StripResult r = strip({"--cr", in, out});
+    platform::dos::testing::clear();
+    EXPECT_EQ(r.status, 228) << r.err;
+    EXPECT_NE(r.err.find("Runtime Error -028"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(out), "what the output held before\n");
+    EXPECT_EQ(m_dir.names(), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
 TEST_F(FaultTest, InPlaceFailureKeepsTheFileAndItsPermissions) {
     std::string file = m_dir.write("doc.txt", big_input());
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);

@@ -1,5 +1,7 @@
 #include "platform/dos/dos.h"
 
+#include "platform/dos/write_behind.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <vector>
 
 namespace platform::dos {
@@ -53,6 +56,23 @@ bool ended_terminal(int handle) {
 bool has_wildcard(const char* path) { return std::strpbrk(path, "?*") != nullptr; }
 
 Result failure(int error) { return Result{false, 0, error}; }
+
+// The handles whose writes go out from a thread of their own.
+std::vector<std::unique_ptr<detail::WriteBehind>> g_write_behind;
+
+detail::WriteBehind* write_behind_of(int handle) {
+    for (auto& w : g_write_behind) {
+        if (w->handle() == handle) return w.get();
+    }
+    return nullptr;
+}
+
+// Waits for the handle's queued writes, so that what comes next sees them in the file; 0 or
+// the error of a queued write that failed.
+int settle(int handle) {
+    detail::WriteBehind* w = write_behind_of(handle);
+    return w ? w->drain() : 0;
+}
 
 // '?' takes one character, '*' any run of them; everything else matches itself.
 bool matches(const char* pattern, const char* name) {
@@ -140,6 +160,7 @@ Result read_file(int handle, void* buffer, std::size_t count) {
 
 Result write_file(int handle, const void* buffer, std::size_t count) {
     if (count == 0) {
+        if (const int error = settle(handle); error != 0) return failure(error);
         off_t at = ::lseek(handle, 0, SEEK_CUR);
         if (at < 0) return Result{true, 0, 0};  // a pipe or terminal has nothing to cut
         if (::ftruncate(handle, at) != 0 && errno != EINVAL && errno != EPERM) {
@@ -147,6 +168,19 @@ Result write_file(int handle, const void* buffer, std::size_t count) {
         }
         return Result{true, 0, 0};
     }
+    if (detail::WriteBehind* w = write_behind_of(handle)) return w->write(buffer, count);
+    return detail::write_now(handle, buffer, count);
+}
+
+Result start_write_behind(int handle) {
+    if (handle < 0) return failure(EBADF);
+    if (write_behind_of(handle) == nullptr) {
+        g_write_behind.push_back(std::make_unique<detail::WriteBehind>(handle));
+    }
+    return Result{true, static_cast<std::size_t>(handle), 0};
+}
+
+Result detail::write_now(int handle, const void* buffer, std::size_t count) {
     int injected_error = 0;
     if (InjectedFault* f = fault_for(testing::Operation::write)) {
         if (f->fault == testing::Fault::fail) return failure(f->error ? f->error : EIO);
@@ -168,6 +202,8 @@ Result write_file(int handle, const void* buffer, std::size_t count) {
 }
 
 Result seek_file(int handle, long long offset, int method) {
+    // A failed write stays for the next write or the close to report.
+    (void)settle(handle);
     int whence = method == SEEK_FROM_START ? SEEK_SET
                  : method == SEEK_FROM_CURRENT ? SEEK_CUR
                                                : SEEK_END;
@@ -178,9 +214,15 @@ Result seek_file(int handle, long long offset, int method) {
 
 Result close_file(int handle) {
     std::erase(g_ended_terminals, handle);
+    int queued_error = 0;
+    if (detail::WriteBehind* w = write_behind_of(handle)) {
+        queued_error = w->drain();
+        std::erase_if(g_write_behind, [w](const auto& p) { return p.get() == w; });
+    }
     int injected_error = 0;
     if (InjectedFault* f = fault_for(testing::Operation::close)) injected_error = f->error ? f->error : EIO;
-    if (::close(handle) != 0 && errno != EINTR) return failure(errno);
+    if (::close(handle) != 0 && errno != EINTR && queued_error == 0) queued_error = errno;
+    if (queued_error != 0) return failure(queued_error);
     if (injected_error != 0) return failure(injected_error);
     return Result{true, 0, 0};
 }

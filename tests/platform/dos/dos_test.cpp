@@ -123,4 +123,66 @@ TEST_F(Dos, SeamFailsOrShortensTheChosenCall) {
     EXPECT_EQ(slurp(q), "abc");
 }
 
+// Writes from a thread of the handle's own: the file holds every write in order, and what
+// waits for them (a seek, the close) sees them all.
+TEST_F(Dos, WriteBehindKeepsEveryWriteInOrder) {
+    std::string q = (m_root / "behind").string();
+    int fd = static_cast<int>(dos::create_file(q.c_str(), dos::ATTR_NORMAL).value);
+    ASSERT_TRUE(dos::start_write_behind(fd).ok);
+    std::string want;
+    for (int i = 0; i < 200; ++i) {  // more writes than the queue holds, of changing sizes
+        std::string piece(1 + (i * 37) % 5000, static_cast<char>('a' + i % 26));
+        dos::Result w = dos::write_file(fd, piece.data(), piece.size());
+        ASSERT_TRUE(w.ok);
+        ASSERT_EQ(w.value, piece.size());
+        want += piece;
+    }
+    EXPECT_EQ(dos::seek_file(fd, 0, dos::SEEK_FROM_END).value, want.size());
+    EXPECT_TRUE(dos::write_file(fd, "tail", 4).ok);
+    EXPECT_TRUE(dos::close_file(fd).ok);
+    EXPECT_TRUE(slurp(q) == want + "tail");
+}
+
+// A queued write that fails is heard of at the next write and at the close, as the failure
+// or the short count that the write itself gave; the writes after it are dropped.
+TEST_F(Dos, WriteBehindReportsAFailedWriteLater) {
+    struct Case {
+        const char* name;
+        dos::testing::Fault fault;
+        bool ok;    // what the later write reports
+        int error;
+    };
+    for (const Case& c : {Case{"failure", dos::testing::Fault::fail, false, EIO},
+                          Case{"full disk", dos::testing::Fault::short_count, true, ENOSPC}}) {
+        SCOPED_TRACE(c.name);
+        std::string q = (m_root / "failing").string();
+        int fd = static_cast<int>(dos::create_file(q.c_str(), dos::ATTR_NORMAL).value);
+        ASSERT_TRUE(dos::start_write_behind(fd).ok);
+        dos::testing::inject(dos::testing::Operation::write, c.fault, 1, 1, 0, c.error);
+        EXPECT_TRUE(dos::write_file(fd, "one", 3).ok);
+        EXPECT_TRUE(dos::write_file(fd, "two", 3).ok);  // queued before its failure is known
+        (void)dos::seek_file(fd, 0, dos::SEEK_FROM_CURRENT);  // waits for the queue
+        dos::Result later = dos::write_file(fd, "more", 4);
+        EXPECT_EQ(later.ok, c.ok);
+        EXPECT_EQ(later.value, 0u);
+        EXPECT_EQ(later.error, c.error);
+        dos::Result closed = dos::close_file(fd);
+        EXPECT_FALSE(closed.ok);
+        EXPECT_EQ(closed.error, c.error);
+        EXPECT_EQ(slurp(q), "one");
+        dos::testing::clear();
+    }
+}
+
+// A real device that is full: its refusal comes back from the thread as well.
+TEST_F(Dos, WriteBehindOnAFullDevice) {
+    int fd = static_cast<int>(dos::open_file("/dev/full", dos::ACCESS_WRITE).value);
+    ASSERT_TRUE(dos::start_write_behind(fd).ok);
+    char buf[100] = {};
+    EXPECT_TRUE(dos::write_file(fd, buf, sizeof buf).ok);
+    dos::Result closed = dos::close_file(fd);
+    EXPECT_FALSE(closed.ok);
+    EXPECT_EQ(closed.error, ENOSPC);
+}
+
 }  // namespace
