@@ -192,7 +192,15 @@ int close_reporting(Task& task, int channel) {
     if (b == NO_CHANNEL) return 0;
     ChannelBlock& block = conv.blocks[b];
     if (block.mode == MODE_FREE) return 0;
-    if (block.mode == MODE_OUTPUT) write_out(task, channel, block);
+    if (block.mode == MODE_OUTPUT) {
+        write_out(task, channel, block);
+        // A handle that the file services write from a thread of their own may still have
+        // buffers on the way; a failure among them is this channel's, as if its write had
+        // just failed.
+        dos::Result r = dos::flush_file(block.handle);
+        if (!r.ok) channel_error(task, channel, -13, r.error);
+        if (r.error != 0) channel_error(task, channel, -28, r.error);
+    }
     int handle = block.handle;
     return_buffer(conv, block);
     block = ChannelBlock{};

@@ -290,7 +290,7 @@ private:
             const int fd = out_handle.release();
             conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, fd);
             m_report_close = out_exists && S_ISREG(out_st.st_mode);
-            if (m_report_close) write_behind(fd);
+            write_behind(fd);
         } else if (out_exists && !S_ISREG(out_st.st_mode)) {
             // A device or a FIFO is written directly; there is nothing to rename over.
             conversion::OPEN(m_task, "o", OUTPUT_CHANNEL, target, 128);
@@ -336,10 +336,10 @@ private:
         raise_error(m_task, -24);
     }
 
-    // A file on disk is written from a thread of its own while the conversion goes on; the
-    // writes are the same, and a failed one is reported at the next write or at the close.
-    // A pipe or a device is written as the conversion goes, so that what reads it sees each
-    // buffer at once and its errors come at the byte that met them.
+    // A file on disk is written from a thread of its own while the conversion goes on: the
+    // writes are the same, and a failed one is reported at a later write or at the close,
+    // which ends the run as it would have. (The file services leave pipes and devices as
+    // they are, so that what reads them sees each buffer at once.)
     static void write_behind(int fd) { (void)platform::dos::start_write_behind(fd); }
 
     static mode_t default_mode() {

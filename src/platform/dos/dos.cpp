@@ -160,7 +160,7 @@ Result read_file(int handle, void* buffer, std::size_t count) {
 
 Result write_file(int handle, const void* buffer, std::size_t count) {
     if (count == 0) {
-        if (const int error = settle(handle); error != 0) return failure(error);
+        if (Result f = flush_file(handle); !f.ok || f.error != 0) return f;
         off_t at = ::lseek(handle, 0, SEEK_CUR);
         if (at < 0) return Result{true, 0, 0};  // a pipe or terminal has nothing to cut
         if (::ftruncate(handle, at) != 0 && errno != EINVAL && errno != EPERM) {
@@ -173,11 +173,17 @@ Result write_file(int handle, const void* buffer, std::size_t count) {
 }
 
 Result start_write_behind(int handle) {
-    if (handle < 0) return failure(EBADF);
-    if (write_behind_of(handle) == nullptr) {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) return failure(errno);
+    if (S_ISREG(st.st_mode) && write_behind_of(handle) == nullptr) {
         g_write_behind.push_back(std::make_unique<detail::WriteBehind>(handle));
     }
     return Result{true, static_cast<std::size_t>(handle), 0};
+}
+
+Result flush_file(int handle) {
+    detail::WriteBehind* w = write_behind_of(handle);
+    return w ? w->flush() : Result{true, 0, 0};
 }
 
 Result detail::write_now(int handle, const void* buffer, std::size_t count) {

@@ -46,12 +46,18 @@ Result write_file(int handle, const void* buffer, std::size_t count);
 Result seek_file(int handle, long long offset, int method);
 Result close_file(int handle);  // the handle is released even when the result is a failure
 
-// Writes to the handle go out from a thread of their own from now on, so that the caller goes
-// on while the disk takes them; each write is still one write, in the caller's order. A write
-// reports success once queued; a write that then fails makes the next write report the
-// failure (a full disk as a short count of 0), and the close too. A seek, a write of 0 bytes
-// and the close wait for the queued writes first.
+// Writes to a handle on a regular file go out from a thread of their own from now on, so
+// that the caller goes on while the disk takes them; each write is still one write, in the
+// caller's order. Pipes, terminals and devices are written at once as before: what reads them
+// sees each write when it is made. A write reports success once queued. When a queued write
+// fails, the writes queued behind it are dropped, and the failure is reported once, as the
+// write would have reported it (a full disk as a short count, of 0), by the next write or
+// flush; the close reports one that is still unreported. A seek and a write of 0 bytes wait
+// for the queued writes first.
 Result start_write_behind(int handle);
+// Waits for the handle's queued writes and reports an unreported failure among them; a
+// success for any other handle.
+Result flush_file(int handle);
 
 // Takes over a descriptor that is already open (standard input or output, a temporary file)
 // as a handle of these services.

@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace platform::dos::detail {
 
@@ -19,28 +23,55 @@ WriteBehind::WriteBehind(int handle) : m_handle(handle) {
 
 WriteBehind::~WriteBehind() {
     drain();
-    // The stop goes as one more slot, so that a thread about to wait sees the count change.
+    // The stop goes as one more slot, so that the thread's count changes under it.
     m_stop.store(true, std::memory_order_relaxed);
-    m_queued.fetch_add(1, std::memory_order_release);
-    m_queued.notify_one();
+    m_queued.fetch_add(1, std::memory_order_seq_cst);
+    ring();
     m_thread.join();
 }
 
-Result WriteBehind::pending_failure() const {
-    // A full disk is a short count, as the write itself would have reported it.
-    if (m_failure.ok) return Result{true, 0, m_failure.error};
-    return m_failure;
+void WriteBehind::ring() {
+    m_bell.fetch_add(1, std::memory_order_seq_cst);
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_bell), FUTEX_WAKE_PRIVATE, 1, nullptr,
+              nullptr, 0);
+}
+
+// Sleeps while the bell is still at `seen`, at most timeout_ns (0: without a limit).
+void WriteBehind::wait_for_bell(std::uint32_t seen, long timeout_ns) {
+    timespec limit{0, timeout_ns};
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_bell), FUTEX_WAIT_PRIVATE, seen,
+              timeout_ns > 0 ? &limit : nullptr, nullptr, 0);
+}
+
+// Both sides sleep the same way: announce it, look once more (the other side looks at the
+// announcement after its own change, so one of the two sees the other), then sleep.
+void WriteBehind::wake_writer(bool now) {
+    if (!m_writer_asleep.load(std::memory_order_seq_cst)) return;
+    const std::uint64_t waiting = m_queued.load(std::memory_order_relaxed) -
+                                  m_written.load(std::memory_order_relaxed);
+    if (now || waiting == 1 || waiting >= BATCH) ring();
+}
+
+Result WriteBehind::take_failure() {
+    drain();  // the slots behind the failure are dropped before writing goes on
+    Result r = m_failure.ok ? Result{true, 0, m_failure.error} : m_failure;
+    m_failed.store(false, std::memory_order_relaxed);
+    return r;
 }
 
 Result WriteBehind::write(const void* buffer, std::size_t count) {
-    if (m_failed.load(std::memory_order_acquire)) return pending_failure();
+    if (m_failed.load(std::memory_order_acquire)) return take_failure();
     const std::uint64_t queued = m_queued.load(std::memory_order_relaxed);
-    // Wait for a free slot.
-    for (std::uint64_t written = m_written.load(std::memory_order_acquire);
-         queued - written >= SLOTS; written = m_written.load(std::memory_order_acquire)) {
-        m_written.wait(written, std::memory_order_acquire);
+    std::uint64_t written = m_written.load(std::memory_order_acquire);
+    if (queued - written >= SLOTS) {
+        wake_writer(true);
+        m_caller_asleep.store(true, std::memory_order_seq_cst);
+        while (queued - (written = m_written.load(std::memory_order_seq_cst)) >= SLOTS) {
+            m_written.wait(written, std::memory_order_acquire);
+        }
+        m_caller_asleep.store(false, std::memory_order_relaxed);
     }
-    if (m_failed.load(std::memory_order_acquire)) return pending_failure();
+    if (m_failed.load(std::memory_order_acquire)) return take_failure();
     Slot& slot = m_slots[queued % SLOTS];
     if (slot.capacity < count) {
         slot.data = std::make_unique<std::uint8_t[]>(count);
@@ -48,16 +79,27 @@ Result WriteBehind::write(const void* buffer, std::size_t count) {
     }
     std::memcpy(slot.data.get(), buffer, count);
     slot.length = count;
-    m_queued.store(queued + 1, std::memory_order_release);
-    m_queued.notify_one();
+    m_queued.store(queued + 1, std::memory_order_seq_cst);
+    wake_writer(false);
     return Result{true, count, 0};
+}
+
+Result WriteBehind::flush() {
+    drain();
+    if (m_failed.load(std::memory_order_acquire)) return take_failure();
+    return Result{true, 0, 0};
 }
 
 int WriteBehind::drain() {
     const std::uint64_t queued = m_queued.load(std::memory_order_relaxed);
-    for (std::uint64_t written = m_written.load(std::memory_order_acquire); written != queued;
-         written = m_written.load(std::memory_order_acquire)) {
-        m_written.wait(written, std::memory_order_acquire);
+    std::uint64_t written = m_written.load(std::memory_order_acquire);
+    if (written != queued) {
+        wake_writer(true);
+        m_caller_asleep.store(true, std::memory_order_seq_cst);
+        while ((written = m_written.load(std::memory_order_seq_cst)) != queued) {
+            m_written.wait(written, std::memory_order_acquire);
+        }
+        m_caller_asleep.store(false, std::memory_order_relaxed);
     }
     return m_failed.load(std::memory_order_acquire) ? m_failure.error : 0;
 }
@@ -65,13 +107,25 @@ int WriteBehind::drain() {
 void WriteBehind::run() {
     std::uint64_t written = 0;
     for (;;) {
-        const std::uint64_t queued = m_queued.load(std::memory_order_acquire);
-        if (queued == written) {
-            m_queued.wait(queued, std::memory_order_acquire);
-            continue;
+        // An empty queue: sleep until the first slot comes.
+        std::uint64_t queued;
+        for (;;) {
+            const std::uint32_t bell = m_bell.load(std::memory_order_seq_cst);
+            m_writer_asleep.store(true, std::memory_order_seq_cst);
+            queued = m_queued.load(std::memory_order_seq_cst);
+            if (queued != written) break;
+            wait_for_bell(bell, 0);
         }
         // Everything was written before the stop came.
         if (m_stop.load(std::memory_order_relaxed)) return;
+        // Less than a batch: give the rest of it a moment to come, unless the caller waits.
+        if (queued - written < BATCH) {
+            const std::uint32_t bell = m_bell.load(std::memory_order_seq_cst);
+            queued = m_queued.load(std::memory_order_seq_cst);
+            if (queued - written < BATCH) wait_for_bell(bell, GATHER_NS);
+        }
+        m_writer_asleep.store(false, std::memory_order_seq_cst);
+        queued = m_queued.load(std::memory_order_acquire);
         for (; written != queued; ++written) {
             Slot& slot = m_slots[written % SLOTS];
             if (!m_failed.load(std::memory_order_relaxed)) {
@@ -81,8 +135,11 @@ void WriteBehind::run() {
                     m_failed.store(true, std::memory_order_release);
                 }
             }
-            m_written.store(written + 1, std::memory_order_release);
-            m_written.notify_one();
+            m_written.store(written + 1, std::memory_order_seq_cst);
+            if (m_caller_asleep.load(std::memory_order_seq_cst)) {
+                const std::uint64_t waiting = m_queued.load(std::memory_order_relaxed) - (written + 1);
+                if (waiting == 0 || SLOTS - waiting >= BATCH) m_written.notify_one();
+            }
         }
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Writes that go out from a thread of their own, for the file services' write-behind handles.
 // The caller's write is copied into a queue of slots and returns at once; a thread of the
-// handle's own writes the slots in order, one write per call as the caller made them. The
-// first failure is kept: the writes after it are dropped, and the caller hears of it from
-// its next write, or from the close.
+// handle's own writes the slots in order, one write per call as the caller made them. When a
+// write fails, the slots queued behind it are dropped (the caller, told at once, would not
+// have made those writes), and the caller hears of the failure once: from its next write or
+// from a flush. The writes after that go out again.
 
 #include "platform/dos/dos.h"
 
@@ -27,11 +28,16 @@ public:
 
     int handle() const { return m_handle; }
 
-    // Queues the bytes; after an earlier failure, reports it instead (a short count of 0 for
-    // a disk that is full, else the failure).
+    // Queues the bytes; after a failure not yet reported, reports it instead: a short count
+    // of 0 for a disk that is full, else the failure.
     Result write(const void* buffer, std::size_t count);
 
-    // Waits until everything queued is written; 0, or the error of the first failure.
+    // Waits until everything queued is written, and reports a failure not yet reported as
+    // write does; a success when there is none.
+    Result flush();
+
+    // Waits until everything queued is written; the error of a failure not yet reported, or
+    // 0. The failure stays to be reported.
     int drain();
 
 private:
@@ -40,16 +46,27 @@ private:
         std::size_t capacity = 0;
         std::size_t length = 0;
     };
-    // Enough slots for a writer that falls behind for a moment: 16 of the callers' writes.
+    // Room for the writer to fall behind for a moment.
     static constexpr std::uint64_t SLOTS = 32;
+    // A sleeping side is woken when this many slots wait for it (or free up for it), so that
+    // the two threads do not wake each other for every write. A writer woken by the first
+    // slot of an empty queue waits this long for the rest of a batch before it writes.
+    static constexpr std::uint64_t BATCH = 8;
+    static constexpr long GATHER_NS = 500'000;
 
     void run();
-    Result pending_failure() const;
+    Result take_failure();
+    void wake_writer(bool now);
+    void ring();
+    void wait_for_bell(std::uint32_t seen, long timeout_ns);
 
     const int m_handle;
     Slot m_slots[SLOTS];
     std::atomic<std::uint64_t> m_queued{0};   // slots filled, ever
     std::atomic<std::uint64_t> m_written{0};  // slots written (or dropped), ever
+    std::atomic<std::uint32_t> m_bell{0};  // rung to wake the writer
+    std::atomic<bool> m_writer_asleep{false};
+    std::atomic<bool> m_caller_asleep{false};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_failed{false};
     Result m_failure;  // set by the thread before m_failed

@@ -13,6 +13,9 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -143,9 +146,10 @@ TEST_F(Dos, WriteBehindKeepsEveryWriteInOrder) {
     EXPECT_TRUE(slurp(q) == want + "tail");
 }
 
-// A queued write that fails is heard of at the next write and at the close, as the failure
-// or the short count that the write itself gave; the writes after it are dropped.
-TEST_F(Dos, WriteBehindReportsAFailedWriteLater) {
+// A queued write that fails is heard of once, as the failure or the short count that the
+// write itself gave: by the next write (the writes queued behind the failed one are dropped,
+// and the writes after the report go out again), or else by the close.
+TEST_F(Dos, WriteBehindReportsAFailedWriteOnce) {
     struct Case {
         const char* name;
         dos::testing::Fault fault;
@@ -166,23 +170,56 @@ TEST_F(Dos, WriteBehindReportsAFailedWriteLater) {
         EXPECT_EQ(later.ok, c.ok);
         EXPECT_EQ(later.value, 0u);
         EXPECT_EQ(later.error, c.error);
+        EXPECT_TRUE(dos::write_file(fd, "again", 5).ok);
+        EXPECT_TRUE(dos::close_file(fd).ok);
+        EXPECT_EQ(slurp(q), "oneagain");
+
+        fd = static_cast<int>(dos::create_file(q.c_str(), dos::ATTR_NORMAL).value);
+        ASSERT_TRUE(dos::start_write_behind(fd).ok);
+        dos::testing::inject(dos::testing::Operation::write, c.fault, 0, 1, 0, c.error);
+        EXPECT_TRUE(dos::write_file(fd, "lost", 4).ok);
         dos::Result closed = dos::close_file(fd);
         EXPECT_FALSE(closed.ok);
         EXPECT_EQ(closed.error, c.error);
-        EXPECT_EQ(slurp(q), "one");
         dos::testing::clear();
     }
 }
 
-// A real device that is full: its refusal comes back from the thread as well.
-TEST_F(Dos, WriteBehindOnAFullDevice) {
-    int fd = static_cast<int>(dos::open_file("/dev/full", dos::ACCESS_WRITE).value);
+// The operating system's own refusal (here a file-size limit) comes back from the thread.
+TEST_F(Dos, WriteBehindPastAFileSizeLimit) {
+    std::string q = (m_root / "limited").string();
+    int fd = static_cast<int>(dos::create_file(q.c_str(), dos::ATTR_NORMAL).value);
     ASSERT_TRUE(dos::start_write_behind(fd).ok);
-    char buf[100] = {};
-    EXPECT_TRUE(dos::write_file(fd, buf, sizeof buf).ok);
-    dos::Result closed = dos::close_file(fd);
-    EXPECT_FALSE(closed.ok);
-    EXPECT_EQ(closed.error, ENOSPC);
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limit = before;
+    limit.rlim_cur = 1000;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::string block(600, 'x');
+    EXPECT_TRUE(dos::write_file(fd, block.data(), block.size()).ok);
+    EXPECT_TRUE(dos::write_file(fd, block.data(), block.size()).ok);
+    dos::Result flushed = dos::flush_file(fd);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(flushed.ok);
+    EXPECT_EQ(flushed.error, EFBIG);
+    EXPECT_TRUE(dos::close_file(fd).ok);
+    EXPECT_EQ(slurp(q).size(), 1000u);
+}
+
+// A pipe is written at once: what reads it sees each write when it is made.
+TEST_F(Dos, WriteBehindLeavesPipesAlone) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_TRUE(dos::start_write_behind(fds[1]).ok);
+    EXPECT_TRUE(dos::write_file(fds[1], "now", 3).ok);
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    char got[8] = {};
+    EXPECT_EQ(::read(fds[0], got, sizeof got), 3);
+    EXPECT_STREQ(got, "now");
+    dos::close_file(fds[1]);
+    ::close(fds[0]);
 }
 
 }  // namespace
