@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <ctime>
 #include <linux/futex.h>
 #include <pthread.h>
@@ -10,6 +13,34 @@
 #include <unistd.h>
 
 namespace platform::dos::detail {
+
+namespace {
+
+// The slots are read next on the writer's processor: stores that go around this processor's
+// cache do not first fetch each line back from there.
+void copy_streaming(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+#if defined(__SSE2__)
+    std::size_t i = 0;
+    if ((reinterpret_cast<std::uintptr_t>(to) & 15) == 0) {
+        for (; i + 64 <= count; i += 64) {
+            const auto* s = reinterpret_cast<const __m128i*>(from + i);
+            auto* d = reinterpret_cast<__m128i*>(to + i);
+            const __m128i a = _mm_loadu_si128(s), b = _mm_loadu_si128(s + 1);
+            const __m128i c = _mm_loadu_si128(s + 2), e = _mm_loadu_si128(s + 3);
+            _mm_stream_si128(d, a);
+            _mm_stream_si128(d + 1, b);
+            _mm_stream_si128(d + 2, c);
+            _mm_stream_si128(d + 3, e);
+        }
+        _mm_sfence();
+    }
+    std::memcpy(to + i, from + i, count - i);
+#else
+    std::memcpy(to, from, count);
+#endif
+}
+
+}  // namespace
 
 WriteBehind::WriteBehind(int handle) : m_handle(handle) {
     // Signals stay with the caller's thread, whose handlers clean up after it.
@@ -77,7 +108,7 @@ Result WriteBehind::write(const void* buffer, std::size_t count) {
         slot.data = std::make_unique<std::uint8_t[]>(count);
         slot.capacity = count;
     }
-    std::memcpy(slot.data.get(), buffer, count);
+    copy_streaming(slot.data.get(), static_cast<const std::uint8_t*>(buffer), count);
     slot.length = count;
     m_queued.store(queued + 1, std::memory_order_seq_cst);
     wake_writer(false);
