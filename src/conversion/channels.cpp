@@ -129,6 +129,7 @@ void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
             channel_error(task, channel, -24, r.error);
         }
         block.handle = static_cast<int>(r.value);
+        (void)dos::start_read_ahead(block.handle);
     } else if (letter == 'o') {
         prepare(task, channel, block, MODE_OUTPUT);
         dos::Result r = dos::open_file(name.c_str(), dos::ACCESS_WRITE);
@@ -154,6 +155,7 @@ void open_on_handle(Task& task, char mode, int channel, int handle) {
     ChannelBlock& block = claim_block(task, channel);
     prepare(task, channel, block, mode == 'o' ? MODE_OUTPUT : MODE_INPUT);
     block.handle = handle;
+    if (mode != 'o') (void)dos::start_read_ahead(handle);
 }
 
 void write_out(Task& task, int channel, ChannelBlock& block) {

@@ -1,5 +1,6 @@
 #include "platform/dos/dos.h"
 
+#include "platform/dos/read_ahead.h"
 #include "platform/dos/write_behind.h"
 
 #include <algorithm>
@@ -65,6 +66,21 @@ detail::WriteBehind* write_behind_of(int handle) {
         if (w->handle() == handle) return w.get();
     }
     return nullptr;
+}
+
+// The handles whose reads a thread of their own makes ahead.
+std::vector<std::unique_ptr<detail::ReadAhead>> g_read_ahead;
+
+detail::ReadAhead* read_ahead_of(int handle) {
+    for (auto& r : g_read_ahead) {
+        if (r->handle() == handle) return r.get();
+    }
+    return nullptr;
+}
+
+bool regular_file(int handle) {
+    struct stat st {};
+    return ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Waits for the handle's queued writes, so that what comes next sees them in the file; 0 or
@@ -136,23 +152,38 @@ Result adopt_descriptor(int fd) {
 }
 
 Result read_file(int handle, void* buffer, std::size_t count) {
+    if (ended_terminal(handle)) return Result{true, 0, 0};
+    if (detail::ReadAhead* r = read_ahead_of(handle)) {
+        Result ahead;
+        if (r->read(buffer, count, &ahead)) return ahead;
+    }
+    Result r = detail::read_now(handle, buffer, count);
+    if (r.ok && r.value < count && ::isatty(handle)) g_ended_terminals.push_back(handle);
+    return r;
+}
+
+Result start_read_ahead(int handle) {
+    if (!regular_file(handle)) return Result{true, static_cast<std::size_t>(handle), 0};
+    if (read_ahead_of(handle) == nullptr) {
+        g_read_ahead.push_back(std::make_unique<detail::ReadAhead>(handle));
+    }
+    return Result{true, static_cast<std::size_t>(handle), 0};
+}
+
+Result detail::read_now(int handle, void* buffer, std::size_t count) {
     if (InjectedFault* f = fault_for(testing::Operation::read)) {
         if (f->fault == testing::Fault::fail) return failure(f->error ? f->error : EIO);
         count = std::min(count, f->short_to);
     }
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
-    if (ended_terminal(handle)) return Result{true, 0, 0};
     while (done < count) {
         ssize_t n = ::read(handle, out + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return failure(errno);
         }
-        if (n == 0) {  // end of file
-            if (::isatty(handle)) g_ended_terminals.push_back(handle);
-            break;
-        }
+        if (n == 0) break;  // end of file
         done += static_cast<std::size_t>(n);
     }
     return Result{true, done, 0};
@@ -173,9 +204,7 @@ Result write_file(int handle, const void* buffer, std::size_t count) {
 }
 
 Result start_write_behind(int handle) {
-    struct stat st {};
-    if (::fstat(handle, &st) != 0) return failure(errno);
-    if (S_ISREG(st.st_mode) && write_behind_of(handle) == nullptr) {
+    if (regular_file(handle) && write_behind_of(handle) == nullptr) {
         g_write_behind.push_back(std::make_unique<detail::WriteBehind>(handle));
     }
     return Result{true, static_cast<std::size_t>(handle), 0};
@@ -208,8 +237,10 @@ Result detail::write_now(int handle, const void* buffer, std::size_t count) {
 }
 
 Result seek_file(int handle, long long offset, int method) {
-    // A failed write stays for the next write or the close to report.
+    // A failed write stays for the next write or the close to report; what was read ahead
+    // is put back.
     (void)settle(handle);
+    if (detail::ReadAhead* r = read_ahead_of(handle)) r->stop();
     int whence = method == SEEK_FROM_START ? SEEK_SET
                  : method == SEEK_FROM_CURRENT ? SEEK_CUR
                                                : SEEK_END;
@@ -220,6 +251,7 @@ Result seek_file(int handle, long long offset, int method) {
 
 Result close_file(int handle) {
     std::erase(g_ended_terminals, handle);
+    std::erase_if(g_read_ahead, [handle](const auto& r) { return r->handle() == handle; });
     int queued_error = 0;
     if (detail::WriteBehind* w = write_behind_of(handle)) {
         queued_error = w->drain();

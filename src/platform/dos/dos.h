@@ -55,6 +55,13 @@ Result close_file(int handle);  // the handle is released even when the result i
 // flush; the close reports one that is still unreported. A seek and a write of 0 bytes wait
 // for the queued writes first.
 Result start_write_behind(int handle);
+// Reads from a handle on a regular file are made ahead by a thread of their own from now on,
+// of the size of the caller's reads, so that the next one is ready when the caller asks for
+// it; each read returns what it would have returned when made then (the same bytes, the same
+// short count at the end, the same failure at the same read). A read of another size, and a
+// seek, put what was read ahead back first. Other handles are read as before.
+Result start_read_ahead(int handle);
+
 // Waits for the handle's queued writes and reports an unreported failure among them; a
 // success for any other handle.
 Result flush_file(int handle);

@@ -7,6 +7,7 @@
 // from a flush. The writes after that go out again.
 
 #include "platform/dos/dos.h"
+#include "platform/dos/helper_thread.h"
 
 #include <atomic>
 #include <cstddef>
@@ -50,23 +51,21 @@ private:
     static constexpr std::uint64_t SLOTS = 32;
     // A sleeping side is woken when this many slots wait for it (or free up for it), so that
     // the two threads do not wake each other for every write. A writer woken by the first
-    // slot of an empty queue waits this long for the rest of a batch before it writes.
+    // slot of an empty queue waits this long (in nanoseconds) for the rest of a batch before
+    // it writes.
     static constexpr std::uint64_t BATCH = 8;
     static constexpr long GATHER_NS = 500'000;
 
     void run();
     Result take_failure();
-    void wake_writer(bool now);
-    void ring();
-    void wait_for_bell(std::uint32_t seen, long timeout_ns);
 
     const int m_handle;
     Slot m_slots[SLOTS];
     std::atomic<std::uint64_t> m_queued{0};   // slots filled, ever
     std::atomic<std::uint64_t> m_written{0};  // slots written (or dropped), ever
-    std::atomic<std::uint32_t> m_bell{0};  // rung to wake the writer
-    std::atomic<bool> m_writer_asleep{false};
-    std::atomic<bool> m_caller_asleep{false};
+    Bell m_writer_bell;  // the thread sleeps on it while nothing is queued
+    Bell m_caller_bell;  // the caller sleeps on it while the queue is full, or for a drain
+    std::atomic<bool> m_urgent{false};  // the caller waits for the queue to be written
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_failed{false};
     Result m_failure;  // set by the thread before m_failed

@@ -222,4 +222,79 @@ TEST_F(Dos, WriteBehindLeavesPipesAlone) {
     ::close(fds[0]);
 }
 
+// Reads made ahead come back as the reads themselves would have: chunk by chunk with the
+// short one and the empty one at the end, and, after a read of another size or a seek, on
+// from where the caller's reads had got to.
+TEST_F(Dos, ReadAheadGivesWhatTheReadsWould) {
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) bytes.push_back(static_cast<char>('a' + (i * 7) % 26));
+    std::string p = put("ahead", bytes);
+    int fd = static_cast<int>(dos::open_file(p.c_str(), dos::ACCESS_READ).value);
+    ASSERT_TRUE(dos::start_read_ahead(fd).ok);
+    std::string got;
+    char buf[2048];
+    for (int i = 0; i < 10; ++i) {
+        dos::Result r = dos::read_file(fd, buf, sizeof buf);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.value, sizeof buf);
+        got.append(buf, r.value);
+    }
+    EXPECT_EQ(dos::read_file(fd, buf, 100).value, 100u);  // another size
+    got.append(buf, 100);
+    EXPECT_EQ(dos::seek_file(fd, 0, dos::SEEK_FROM_CURRENT).value, got.size());
+    for (;;) {
+        dos::Result r = dos::read_file(fd, buf, sizeof buf);
+        ASSERT_TRUE(r.ok);
+        got.append(buf, r.value);
+        if (r.value < sizeof buf) break;
+    }
+    EXPECT_TRUE(got == bytes);
+    EXPECT_EQ(dos::read_file(fd, buf, sizeof buf).value, 0u);  // and stays at the end
+    EXPECT_EQ(dos::seek_file(fd, 4096, dos::SEEK_FROM_START).value, 4096u);
+    ASSERT_EQ(dos::read_file(fd, buf, sizeof buf).value, sizeof buf);
+    EXPECT_EQ(std::string(buf, sizeof buf), bytes.substr(4096, sizeof buf));
+    EXPECT_TRUE(dos::close_file(fd).ok);
+}
+
+// The read that fails fails when the caller makes it, after the reads before it gave their
+// bytes; one that comes up short does too, and the reads after it go on.
+TEST_F(Dos, ReadAheadFailsAtTheSameRead) {
+    std::string p = put("failing", std::string(20 * 1024, 'f'));
+    char buf[1024];
+    {
+        int fd = static_cast<int>(dos::open_file(p.c_str(), dos::ACCESS_READ).value);
+        ASSERT_TRUE(dos::start_read_ahead(fd).ok);
+        dos::testing::inject(dos::testing::Operation::read, dos::testing::Fault::fail, 3, 1, 0, EIO);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(dos::read_file(fd, buf, sizeof buf).value, sizeof buf);
+        dos::Result r = dos::read_file(fd, buf, sizeof buf);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, EIO);
+        dos::close_file(fd);
+    }
+    {
+        int fd = static_cast<int>(dos::open_file(p.c_str(), dos::ACCESS_READ).value);
+        ASSERT_TRUE(dos::start_read_ahead(fd).ok);
+        dos::testing::inject(dos::testing::Operation::read, dos::testing::Fault::short_count, 1, 1, 10);
+        EXPECT_EQ(dos::read_file(fd, buf, sizeof buf).value, sizeof buf);
+        EXPECT_EQ(dos::read_file(fd, buf, sizeof buf).value, 10u);
+        EXPECT_EQ(dos::read_file(fd, buf, sizeof buf).value, sizeof buf);
+        dos::close_file(fd);
+    }
+}
+
+// A pipe is not read ahead: what the caller does not read stays in the pipe.
+TEST_F(Dos, ReadAheadLeavesPipesAlone) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_TRUE(dos::start_read_ahead(fds[0]).ok);
+    ASSERT_EQ(::write(fds[1], "abcd", 4), 4);
+    char buf[2] = {};
+    EXPECT_EQ(dos::read_file(fds[0], buf, 2).value, 2u);
+    ::close(fds[1]);
+    char rest[8] = {};
+    EXPECT_EQ(::read(fds[0], rest, sizeof rest), 2);
+    EXPECT_STREQ(rest, "cd");
+    dos::close_file(fds[0]);
+}
+
 }  // namespace
