@@ -163,10 +163,14 @@ Result read_file(int handle, void* buffer, std::size_t count) {
 }
 
 Result start_read_ahead(int handle) {
-    if (!regular_file(handle)) return Result{true, static_cast<std::size_t>(handle), 0};
-    if (read_ahead_of(handle) == nullptr) {
-        g_read_ahead.push_back(std::make_unique<detail::ReadAhead>(handle));
-    }
+    // Whatever was left of a handle with this number (one closed behind the services' back)
+    // starts afresh.
+    std::erase_if(g_read_ahead, [handle](const auto& r) {
+        if (r->handle() != handle) return false;
+        r->abandon();
+        return true;
+    });
+    if (regular_file(handle)) g_read_ahead.push_back(std::make_unique<detail::ReadAhead>(handle));
     return Result{true, static_cast<std::size_t>(handle), 0};
 }
 

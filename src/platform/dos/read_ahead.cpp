@@ -50,7 +50,7 @@ bool ReadAhead::read(void* buffer, std::size_t count, Result* result) {
     return true;
 }
 
-void ReadAhead::stop() {
+void ReadAhead::halt(bool put_back) {
     if (m_size == 0) return;
     m_stop.store(true, std::memory_order_seq_cst);
     m_reader_bell.wake();
@@ -62,7 +62,7 @@ void ReadAhead::stop() {
         const Result& r = m_slots[k % m_count].result;
         if (r.ok) ahead += static_cast<long long>(r.value);
     }
-    if (ahead > 0) ::lseek(m_handle, static_cast<off_t>(-ahead), SEEK_CUR);
+    if (put_back && ahead > 0) ::lseek(m_handle, static_cast<off_t>(-ahead), SEEK_CUR);
     m_size = 0;
 }
 

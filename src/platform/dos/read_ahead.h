@@ -38,7 +38,10 @@ public:
 
     // Stops the thread and puts the file position back where the caller's reads left it;
     // the next read starts the thread again.
-    void stop();
+    void stop() { halt(true); }
+    // Stops the thread and leaves the file position alone: for a handle that was closed, whose
+    // number may name another file by now.
+    void abandon() { halt(false); }
 
 private:
     struct Slot {
@@ -54,6 +57,7 @@ private:
     static constexpr std::size_t MOST_SLOTS = 256;
 
     void run();
+    void halt(bool put_back);
 
     const int m_handle;
     std::size_t m_size = 0;      // of every read ahead; 0 while no thread runs
