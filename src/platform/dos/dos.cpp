@@ -29,6 +29,10 @@ struct InjectedFault {
 
 InjectedFault g_faults[3];
 
+// A place in every file where reading fails, as at a bad sector; -1: none.
+long long g_bad_offset = -1;
+int g_bad_error = 0;
+
 InjectedFault* fault_for(testing::Operation op) {
     InjectedFault& f = g_faults[static_cast<int>(op)];
     if (!f.armed) return nullptr;
@@ -152,6 +156,11 @@ Result adopt_descriptor(int fd) {
 }
 
 Result read_file(int handle, void* buffer, std::size_t count) {
+    // The seam's faults are the caller's reads', whoever reads the file.
+    if (InjectedFault* f = fault_for(testing::Operation::read)) {
+        if (f->fault == testing::Fault::fail) return failure(f->error ? f->error : EIO);
+        count = std::min(count, f->short_to);
+    }
     if (ended_terminal(handle)) return Result{true, 0, 0};
     if (detail::ReadAhead* r = read_ahead_of(handle)) {
         Result ahead;
@@ -174,15 +183,25 @@ Result start_read_ahead(int handle) {
     return Result{true, static_cast<std::size_t>(handle), 0};
 }
 
-Result detail::read_now(int handle, void* buffer, std::size_t count) {
-    if (InjectedFault* f = fault_for(testing::Operation::read)) {
-        if (f->fault == testing::Fault::fail) return failure(f->error ? f->error : EIO);
-        count = std::min(count, f->short_to);
+ssize_t detail::read_some(int handle, void* buffer, std::size_t count) {
+    if (g_bad_offset >= 0) {
+        const off_t at = ::lseek(handle, 0, SEEK_CUR);
+        if (at >= 0 && at <= g_bad_offset && g_bad_offset < at + static_cast<off_t>(count)) {
+            if (at == g_bad_offset) {
+                errno = g_bad_error;
+                return -1;
+            }
+            count = static_cast<std::size_t>(g_bad_offset - at);  // the bytes before it come
+        }
     }
+    return ::read(handle, buffer, count);
+}
+
+Result detail::read_now(int handle, void* buffer, std::size_t count) {
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(handle, out + done, count - done);
+        ssize_t n = detail::read_some(handle, out + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return failure(errno);
@@ -304,8 +323,14 @@ void inject(Operation op, Fault fault, int skip, int times, std::size_t short_to
     g_faults[static_cast<int>(op)] = InjectedFault{true, fault, skip, times, short_to, error};
 }
 
+void fail_reads_at(long long offset, int error) {
+    g_bad_offset = offset;
+    g_bad_error = error;
+}
+
 void clear() {
     for (InjectedFault& f : g_faults) f = {};
+    g_bad_offset = -1;
 }
 
 }  // namespace platform::dos::testing

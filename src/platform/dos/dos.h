@@ -14,6 +14,7 @@
 
 #include "platform/types.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 
@@ -55,11 +56,12 @@ Result close_file(int handle);  // the handle is released even when the result i
 // flush; the close reports one that is still unreported. A seek and a write of 0 bytes wait
 // for the queued writes first.
 Result start_write_behind(int handle);
-// Reads from a handle on a regular file are made ahead by a thread of their own from now on,
-// of the size of the caller's reads, so that the next one is ready when the caller asks for
-// it; each read returns what it would have returned when made then (the same bytes, the same
-// short count at the end, the same failure at the same read). A read of another size, and a
-// seek, put what was read ahead back first. Other handles are read as before.
+// Reads of up to 16 KiB from a handle on a regular file are made ahead from now on, by a
+// thread of their own that reads the file in large chunks, so that the caller's next bytes
+// are there when it asks for them. Each read returns what it would have returned when made
+// then: the same bytes, a short count only at the end of the file, and a failure where the
+// file's read failed. A seek puts what was read ahead back first. Other handles are read as
+// before.
 Result start_read_ahead(int handle);
 
 // Waits for the handle's queued writes and reports an unreported failure among them; a
@@ -89,6 +91,9 @@ enum class Fault { fail, short_count };
 
 void inject(Operation op, Fault fault, int skip = 0, int times = 1, std::size_t short_to = 0,
             int error = 0);
+// Seam for tests: reading any file fails at this byte offset, as at a bad sector: a read
+// gets the bytes before it, and the read that starts there fails with `error`.
+void fail_reads_at(long long offset, int error = EIO);
 void clear();
 
 }  // namespace platform::dos::testing

@@ -1,86 +1,111 @@
 #include "platform/dos/read_ahead.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace platform::dos::detail {
 
+namespace {
+
+// Reads up to `count` bytes: how many came before the end of the file or a failure, and the
+// failure's error (0 at the end of the file, or when all came).
+std::size_t read_chunk(int handle, std::uint8_t* out, std::size_t count, int* error) {
+    std::size_t done = 0;
+    *error = 0;
+    while (done < count) {
+        const ssize_t n = read_some(handle, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *error = errno;
+            break;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+}  // namespace
+
 bool ReadAhead::read(void* buffer, std::size_t count, Result* result) {
-    if (m_size != 0 && count != m_size) {
-        stop();
+    if (count == 0 || count > LARGEST_READ || m_exhausted) {
+        halt(true);
         return false;
     }
-    if (m_size == 0) {
+    if (!m_running) {
         // The first read, or the first after a stop: the thread starts where the caller is.
-        if (count == 0 || count > LARGEST_READ) return false;
-        m_size = count;
-        if (m_capacity != count) {
-            m_count = std::clamp<std::uint64_t>(AHEAD_BYTES / count, 4, MOST_SLOTS);
-            m_slots.clear();
-            m_slots.resize(m_count);
-            for (Slot& slot : m_slots) slot.data = std::make_unique<std::uint8_t[]>(count);
-            m_capacity = count;
+        for (Chunk& chunk : m_chunks) {
+            if (!chunk.data) chunk.data = std::make_unique<std::uint8_t[]>(CHUNK);
         }
         m_filled.store(0, std::memory_order_relaxed);
         m_taken.store(0, std::memory_order_relaxed);
         m_stop.store(false, std::memory_order_relaxed);
-        m_ended.store(false, std::memory_order_relaxed);
+        m_offset = 0;
         m_thread = start_helper([this] { run(); });
+        m_running = true;
     }
-    const std::uint64_t taken = m_taken.load(std::memory_order_relaxed);
-    auto ready = [&] {
-        return m_filled.load(std::memory_order_seq_cst) != taken ||
-               m_ended.load(std::memory_order_seq_cst);
-    };
-    if (!ready()) m_caller_bell.sleep_until(ready);
-    if (m_filled.load(std::memory_order_acquire) == taken) {
-        // Past the end or the failure: nothing more is read ahead.
-        stop();
-        return false;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    for (;;) {
+        const std::uint64_t taken = m_taken.load(std::memory_order_relaxed);
+        auto ready = [&] { return m_filled.load(std::memory_order_seq_cst) != taken; };
+        if (!ready()) m_caller_bell.sleep_until(ready);
+        const Chunk& chunk = m_chunks[taken % CHUNKS];
+        const std::size_t take = std::min(count - done, chunk.length - m_offset);
+        std::memcpy(out + done, chunk.data.get() + m_offset, take);
+        done += take;
+        m_offset += take;
+        if (done == count) break;
+        // The chunk is used up and the read wants more.
+        if (chunk.error != 0 || chunk.length < CHUNK) {
+            // The read reaches the failure or the end of the file; later reads are the
+            // caller's own.
+            m_exhausted = true;
+            *result = chunk.error != 0 ? Result{false, 0, chunk.error} : Result{true, done, 0};
+            return true;
+        }
+        m_offset = 0;
+        m_taken.store(taken + 1, std::memory_order_seq_cst);
+        m_reader_bell.wake_if([&] {
+            return m_filled.load(std::memory_order_relaxed) - (taken + 1) <= CHUNKS - BATCH;
+        });
     }
-    Slot& slot = m_slots[taken % m_count];
-    *result = slot.result;
-    if (slot.result.ok) std::memcpy(buffer, slot.data.get(), slot.result.value);
-    m_taken.store(taken + 1, std::memory_order_seq_cst);
-    m_reader_bell.wake_if([&] {
-        return m_filled.load(std::memory_order_relaxed) - (taken + 1) <= m_count / 2;
-    });
+    *result = Result{true, count, 0};
     return true;
 }
 
 void ReadAhead::halt(bool put_back) {
-    if (m_size == 0) return;
+    if (!m_running) return;
     m_stop.store(true, std::memory_order_seq_cst);
     m_reader_bell.wake();
     m_thread.join();
-    // The thread read past the caller by the slots not taken.
-    long long ahead = 0;
+    m_running = false;
+    // The thread read past the caller by what the caller has not taken.
+    long long ahead = -static_cast<long long>(m_offset);
     const std::uint64_t filled = m_filled.load(std::memory_order_acquire);
     for (std::uint64_t k = m_taken.load(std::memory_order_relaxed); k != filled; ++k) {
-        const Result& r = m_slots[k % m_count].result;
-        if (r.ok) ahead += static_cast<long long>(r.value);
+        ahead += static_cast<long long>(m_chunks[k % CHUNKS].length);
     }
     if (put_back && ahead > 0) ::lseek(m_handle, static_cast<off_t>(-ahead), SEEK_CUR);
-    m_size = 0;
+    m_offset = 0;
 }
 
 void ReadAhead::run() {
     for (std::uint64_t filled = 0;; ++filled) {
         auto room = [&] {
-            return filled - m_taken.load(std::memory_order_seq_cst) < m_count ||
+            return filled - m_taken.load(std::memory_order_seq_cst) < CHUNKS ||
                    m_stop.load(std::memory_order_seq_cst);
         };
         if (!room()) m_reader_bell.sleep_until(room);
         if (m_stop.load(std::memory_order_seq_cst)) return;
-        Slot& slot = m_slots[filled % m_count];
-        slot.result = read_now(m_handle, slot.data.get(), m_size);
+        Chunk& chunk = m_chunks[filled % CHUNKS];
+        chunk.length = read_chunk(m_handle, chunk.data.get(), CHUNK, &chunk.error);
         m_filled.store(filled + 1, std::memory_order_seq_cst);
-        const bool last = !slot.result.ok || slot.result.value == 0;
-        if (last) m_ended.store(true, std::memory_order_seq_cst);
         m_caller_bell.wake();
-        if (last) return;
+        if (chunk.error != 0 || chunk.length < CHUNK) return;  // the end, or a failure
     }
 }
 

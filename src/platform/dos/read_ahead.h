@@ -1,9 +1,9 @@
 #pragma once
 // Reads that a thread of the handle's own makes ahead of the caller, for the file services'
-// read-ahead handles (regular files). The thread makes the reads that the caller would make
-// next, of the size of the caller's last read, each into a slot with its result; the caller's
-// read of that size takes the next slot as the read itself would have come back: the same
-// bytes, the same short count at the end, the same failure at the same read. The thread stops
+// read-ahead handles (regular files read in small reads). The thread reads the file in large
+// chunks; the caller's reads take their bytes from them in order, and come back as they
+// would have come back from the file: the same bytes, a short count only at the end, and a
+// failure at the read that reaches the place where the file's read failed. The thread stops
 // at the end of the file and after a failure.
 
 #include "platform/dos/dos.h"
@@ -13,12 +13,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <sys/types.h>
 #include <thread>
-#include <vector>
 
 namespace platform::dos::detail {
 
-// The read itself, with the test seam's faults: what read_file does for any other handle.
+// One read from the file, as ::read, but for the test seam's bad place.
+ssize_t read_some(int handle, void* buffer, std::size_t count);
+
+// The read itself: what read_file does for any other handle (after the test seam).
 Result read_now(int handle, void* buffer, std::size_t count);
 
 class ReadAhead {
@@ -30,46 +33,50 @@ public:
 
     int handle() const { return m_handle; }
 
-    // The caller's read. False when it cannot be taken from the slots (another size than
-    // the reads ahead, a read too large to be worth it, or nothing more comes after the
-    // end): the thread is then stopped, the file position is where the caller's reads left
-    // it, and the caller reads for itself.
+    // The caller's read, true when it was taken from the chunks. False for a read too large
+    // to be worth it, and after the end of the file or a failure (the thread is then stopped
+    // and the file position is where the caller's reads left it): the caller reads for
+    // itself.
     bool read(void* buffer, std::size_t count, Result* result);
 
     // Stops the thread and puts the file position back where the caller's reads left it;
     // the next read starts the thread again.
-    void stop() { halt(true); }
+    void stop() {
+        halt(true);
+        m_exhausted = false;
+    }
     // Stops the thread and leaves the file position alone: for a handle that was closed, whose
     // number may name another file by now.
     void abandon() { halt(false); }
 
-private:
-    struct Slot {
-        std::unique_ptr<std::uint8_t[]> data;
-        Result result;
-    };
-    // About this much is read ahead, in at least 4 slots; a reader waiting for room is woken
-    // when half the slots are free, so that small reads do not cost a wake each.
-    static constexpr std::size_t AHEAD_BYTES = 512 * 1024;
-    // Larger reads are made as they come: what they cost is mostly the copy, which reading
-    // ahead does not save (on 64 KiB reads the run took as long, with a third more work).
+    // Reads up to this size are taken from the chunks. Larger reads cost mostly their copy,
+    // which reading ahead does not save (on 64 KiB reads a run took as long, with a third
+    // more work), and are made as they come.
     static constexpr std::size_t LARGEST_READ = 16 * 1024;
-    static constexpr std::size_t MOST_SLOTS = 256;
+
+private:
+    struct Chunk {
+        std::unique_ptr<std::uint8_t[]> data;
+        std::size_t length = 0;  // bytes read
+        int error = 0;           // the read failed after `length` bytes
+    };
+    static constexpr std::size_t CHUNK = 64 * 1024;
+    static constexpr std::uint64_t CHUNKS = 8;
+    static constexpr std::uint64_t BATCH = 4;  // free chunks that wake a reader waiting for room
 
     void run();
     void halt(bool put_back);
 
     const int m_handle;
-    std::size_t m_size = 0;      // of every read ahead; 0 while no thread runs
-    std::size_t m_capacity = 0;  // of every slot
-    std::vector<Slot> m_slots;
-    std::uint64_t m_count = 0;  // slots in use
-    std::atomic<std::uint64_t> m_filled{0};  // slots read, ever
-    std::atomic<std::uint64_t> m_taken{0};   // slots the caller took, ever
+    bool m_running = false;
+    bool m_exhausted = false;  // the caller's reads reached the end or the failure
+    std::size_t m_offset = 0;  // in the caller's chunk
+    Chunk m_chunks[CHUNKS];
+    std::atomic<std::uint64_t> m_filled{0};  // chunks read, ever
+    std::atomic<std::uint64_t> m_taken{0};   // chunks the caller finished, ever
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_ended{false};  // the thread met the end of the file or a failure
-    Bell m_reader_bell;  // the thread sleeps on it while every slot is full
-    Bell m_caller_bell;  // the caller sleeps on it while no slot is read
+    Bell m_reader_bell;  // the thread sleeps on it while every chunk is full
+    Bell m_caller_bell;  // the caller sleeps on it while its chunk is not read yet
     std::thread m_thread;
 };
 

@@ -17,6 +17,8 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -256,9 +258,46 @@ TEST_F(Dos, ReadAheadGivesWhatTheReadsWould) {
     EXPECT_TRUE(dos::close_file(fd).ok);
 }
 
-// The read that fails fails when the caller makes it, after the reads before it gave their
-// bytes; one that comes up short does too, and the reads after it go on.
-TEST_F(Dos, ReadAheadFailsAtTheSameRead) {
+// A file that cannot be read past a bad place: the reads made ahead give the caller the same
+// results, read by read, as reading it directly, whatever the size of the reads.
+TEST_F(Dos, ReadAheadMeetsABadPlaceWhereTheReadsWould) {
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>(i % 251));
+    std::string p = put("bad", bytes);
+    for (std::size_t size : {std::size_t{2048}, std::size_t{1000}, std::size_t{7}}) {
+        for (long long bad : {150000LL, 65536LL, 131072LL + 2048}) {
+            SCOPED_TRACE("reads of " + std::to_string(size) + ", bad at " + std::to_string(bad));
+            dos::testing::fail_reads_at(bad, EIO);
+            std::vector<std::pair<dos::Result, std::string>> seen[2];
+            for (int ahead = 0; ahead < 2; ++ahead) {
+                int fd = static_cast<int>(dos::open_file(p.c_str(), dos::ACCESS_READ).value);
+                if (ahead) {
+                    ASSERT_TRUE(dos::start_read_ahead(fd).ok);
+                }
+                std::vector<char> buf(size);
+                for (;;) {
+                    dos::Result r = dos::read_file(fd, buf.data(), size);
+                    seen[ahead].emplace_back(r, std::string(buf.data(), r.ok ? r.value : 0));
+                    if (!r.ok || r.value < size) break;
+                }
+                dos::close_file(fd);
+            }
+            ASSERT_EQ(seen[0].size(), seen[1].size());
+            EXPECT_FALSE(seen[1].back().first.ok);
+            EXPECT_EQ(seen[1].back().first.error, EIO);
+            for (std::size_t k = 0; k < seen[0].size(); ++k) {
+                ASSERT_EQ(seen[1][k].first.ok, seen[0][k].first.ok) << "read " << k;
+                ASSERT_EQ(seen[1][k].first.value, seen[0][k].first.value) << "read " << k;
+                ASSERT_TRUE(seen[1][k].second == seen[0][k].second) << "read " << k;
+            }
+            dos::testing::clear();
+        }
+    }
+}
+
+// The seam's faults are the caller's reads', also when the file is read ahead: the fourth
+// read fails, a short one is short and the reads after it go on.
+TEST_F(Dos, ReadAheadKeepsTheSeamsFaults) {
     std::string p = put("failing", std::string(20 * 1024, 'f'));
     char buf[1024];
     {
@@ -278,6 +317,7 @@ TEST_F(Dos, ReadAheadFailsAtTheSameRead) {
         EXPECT_EQ(dos::read_file(fd, buf, sizeof buf).value, sizeof buf);
         EXPECT_EQ(dos::read_file(fd, buf, sizeof buf).value, 10u);
         EXPECT_EQ(dos::read_file(fd, buf, sizeof buf).value, sizeof buf);
+        EXPECT_EQ(dos::seek_file(fd, 0, dos::SEEK_FROM_CURRENT).value, 2 * sizeof buf + 10);
         dos::close_file(fd);
     }
 }
