@@ -179,7 +179,11 @@ Result start_read_ahead(int handle) {
         r->abandon();
         return true;
     });
-    if (regular_file(handle)) g_read_ahead.push_back(std::make_unique<detail::ReadAhead>(handle));
+    // A file with no size (those under /proc) gives what it has when it has it.
+    struct stat st {};
+    if (::fstat(handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        g_read_ahead.push_back(std::make_unique<detail::ReadAhead>(handle));
+    }
     return Result{true, static_cast<std::size_t>(handle), 0};
 }
 
@@ -228,7 +232,9 @@ Result write_file(int handle, const void* buffer, std::size_t count) {
 
 Result start_write_behind(int handle) {
     if (regular_file(handle) && write_behind_of(handle) == nullptr) {
-        g_write_behind.push_back(std::make_unique<detail::WriteBehind>(handle));
+        auto w = std::make_unique<detail::WriteBehind>(handle);
+        // Without a thread the handle is written as any other.
+        if (w->started()) g_write_behind.push_back(std::move(w));
     }
     return Result{true, static_cast<std::size_t>(handle), 0};
 }

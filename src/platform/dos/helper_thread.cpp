@@ -7,18 +7,24 @@
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <system_error>
 #include <utility>
 
 namespace platform::dos::detail {
 
-std::thread start_helper(std::function<void()> body) {
+bool start_helper(std::thread& thread, std::function<void()> body) {
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    std::thread t(std::move(body));
+    bool started = true;
+    try {
+        thread = std::thread(std::move(body));
+    } catch (const std::system_error&) {
+        started = false;  // no thread to be had (a limit on threads or on memory)
+    }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return t;
+    return started;
 }
 
 void Bell::wait(std::uint32_t seen, long timeout_ns) {

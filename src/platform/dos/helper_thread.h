@@ -14,8 +14,10 @@
 
 namespace platform::dos::detail {
 
-// A thread that takes no signals: they stay with the caller's thread, whose handlers clean up.
-std::thread start_helper(std::function<void()> body);
+// Starts a thread that takes no signals: they stay with the caller's thread, whose handlers
+// clean up. False when the system has no thread to give (a limit on threads or on memory):
+// the caller then does the work itself.
+bool start_helper(std::thread& thread, std::function<void()> body);
 
 class Bell {
 public:

@@ -10,8 +10,8 @@ namespace platform::dos::detail {
 
 namespace {
 
-// Reads up to `count` bytes: how many came before the end of the file or a failure, and the
-// failure's error (0 at the end of the file, or when all came).
+// Reads up to `count` bytes: how many came before the end of the file, a short read or a
+// failure, and the failure's error (0 otherwise).
 std::size_t read_chunk(int handle, std::uint8_t* out, std::size_t count, int* error) {
     std::size_t done = 0;
     *error = 0;
@@ -22,8 +22,11 @@ std::size_t read_chunk(int handle, std::uint8_t* out, std::size_t count, int* er
             *error = errno;
             break;
         }
+        // A short read ends the chunk: at the end of a file, or on a file that gives what
+        // it has (the caller's reads then go to the file itself from there).
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
+        if (done < count) break;
     }
     return done;
 }
@@ -31,7 +34,7 @@ std::size_t read_chunk(int handle, std::uint8_t* out, std::size_t count, int* er
 }  // namespace
 
 bool ReadAhead::read(void* buffer, std::size_t count, Result* result) {
-    if (count == 0 || count > LARGEST_READ || m_exhausted) {
+    if (count == 0 || count > LARGEST_READ || m_exhausted || m_unable) {
         halt(true);
         return false;
     }
@@ -44,7 +47,10 @@ bool ReadAhead::read(void* buffer, std::size_t count, Result* result) {
         m_taken.store(0, std::memory_order_relaxed);
         m_stop.store(false, std::memory_order_relaxed);
         m_offset = 0;
-        m_thread = start_helper([this] { run(); });
+        if (!start_helper(m_thread, [this] { run(); })) {
+            m_unable = true;  // no thread to be had: the caller reads for itself
+            return false;
+        }
         m_running = true;
     }
     auto* out = static_cast<std::uint8_t*>(buffer);
@@ -61,10 +67,13 @@ bool ReadAhead::read(void* buffer, std::size_t count, Result* result) {
         if (done == count) break;
         // The chunk is used up and the read wants more.
         if (chunk.error != 0 || chunk.length < CHUNK) {
-            // The read reaches the failure or the end of the file; later reads are the
-            // caller's own.
+            // The thread stopped here, at what was the end of the file or a failure then:
+            // the rest of this read, and the reads after it, go to the file as it is now
+            // (it may have grown, or read again).
+            halt(true);
             m_exhausted = true;
-            *result = chunk.error != 0 ? Result{false, 0, chunk.error} : Result{true, done, 0};
+            const Result rest = read_now(m_handle, out + done, count - done);
+            *result = rest.ok ? Result{true, done + rest.value, 0} : rest;
             return true;
         }
         m_offset = 0;

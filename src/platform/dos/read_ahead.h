@@ -2,9 +2,9 @@
 // Reads that a thread of the handle's own makes ahead of the caller, for the file services'
 // read-ahead handles (regular files read in small reads). The thread reads the file in large
 // chunks; the caller's reads take their bytes from them in order, and come back as they
-// would have come back from the file: the same bytes, a short count only at the end, and a
-// failure at the read that reaches the place where the file's read failed. The thread stops
-// at the end of the file and after a failure.
+// would have come back from the file when the thread read it: the same bytes, and, where the
+// thread met the end of the file or a failure, the rest read from the file as it is then.
+// A file changed where it was already read ahead keeps the bytes read before the change.
 
 #include "platform/dos/dos.h"
 #include "platform/dos/helper_thread.h"
@@ -70,6 +70,7 @@ private:
     const int m_handle;
     bool m_running = false;
     bool m_exhausted = false;  // the caller's reads reached the end or the failure
+    bool m_unable = false;     // no thread could be started
     std::size_t m_offset = 0;  // in the caller's chunk
     Chunk m_chunks[CHUNKS];
     std::atomic<std::uint64_t> m_filled{0};  // chunks read, ever

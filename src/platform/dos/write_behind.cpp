@@ -37,10 +37,11 @@ void copy_streaming(std::uint8_t* to, const std::uint8_t* from, std::size_t coun
 }  // namespace
 
 WriteBehind::WriteBehind(int handle) : m_handle(handle) {
-    m_thread = start_helper([this] { run(); });
+    m_started = start_helper(m_thread, [this] { run(); });
 }
 
 WriteBehind::~WriteBehind() {
+    if (!m_started) return;
     drain();
     // The stop goes as one more slot, so that the thread's count changes under it.
     m_stop.store(true, std::memory_order_relaxed);

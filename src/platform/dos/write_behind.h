@@ -28,6 +28,8 @@ public:
     WriteBehind& operator=(const WriteBehind&) = delete;
 
     int handle() const { return m_handle; }
+    // False when no thread could be started: nothing may be queued then.
+    bool started() const { return m_started; }
 
     // Queues the bytes; after a failure not yet reported, reports it instead: a short count
     // of 0 for a disk that is full, else the failure.
@@ -69,6 +71,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_failed{false};
     Result m_failure;  // set by the thread before m_failed
+    bool m_started = false;
     std::thread m_thread;
 };
 

@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <thread>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <pthread.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -320,6 +322,65 @@ TEST_F(Dos, ReadAheadKeepsTheSeamsFaults) {
         EXPECT_EQ(dos::seek_file(fd, 0, dos::SEEK_FROM_CURRENT).value, 2 * sizeof buf + 10);
         dos::close_file(fd);
     }
+}
+
+// Bytes that come after the place where the thread met the end of the file (an input that
+// another program is still writing) are read as reading the file directly reads them.
+TEST_F(Dos, ReadAheadReadsOnPastAnEndThatMoved) {
+    std::string p = put("growing", std::string(4096, 'a'));
+    int fd = static_cast<int>(dos::open_file(p.c_str(), dos::ACCESS_READ).value);
+    ASSERT_TRUE(dos::start_read_ahead(fd).ok);
+    char buf[2048];
+    EXPECT_EQ(dos::read_file(fd, buf, sizeof buf).value, sizeof buf);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the thread meets the end
+    {
+        std::ofstream more(p, std::ios::app | std::ios::binary);
+        more << std::string(4096, 'b');
+    }
+    std::string got;
+    for (;;) {
+        dos::Result r = dos::read_file(fd, buf, sizeof buf);
+        ASSERT_TRUE(r.ok);
+        got.append(buf, r.value);
+        if (r.value < sizeof buf) break;
+    }
+    EXPECT_TRUE(got == std::string(2048, 'a') + std::string(4096, 'b'));
+    dos::close_file(fd);
+}
+
+// Where the system has no thread to give, the helpers are done without: the file is read
+// and written directly, and nothing is lost.
+TEST_F(Dos, HelpersWithoutAThread) {
+    pthread_attr_t normal;
+    ASSERT_EQ(::pthread_getattr_default_np(&normal), 0);
+    pthread_attr_t huge;
+    ASSERT_EQ(::pthread_attr_init(&huge), 0);
+    ASSERT_EQ(::pthread_attr_setstacksize(&huge, std::size_t{1} << 46), 0);  // no such stack
+    ASSERT_EQ(::pthread_setattr_default_np(&huge), 0);
+    EXPECT_THROW(std::thread([] {}).join(), std::system_error);  // as the helpers will find
+
+    std::string in = put("in", std::string(10000, 'r'));
+    int rfd = static_cast<int>(dos::open_file(in.c_str(), dos::ACCESS_READ).value);
+    ASSERT_TRUE(dos::start_read_ahead(rfd).ok);
+    std::string q = (m_root / "out").string();
+    int wfd = static_cast<int>(dos::create_file(q.c_str(), dos::ATTR_NORMAL).value);
+    ASSERT_TRUE(dos::start_write_behind(wfd).ok);
+    char buf[2048];
+    std::size_t total = 0;
+    for (;;) {
+        dos::Result r = dos::read_file(rfd, buf, sizeof buf);
+        ASSERT_TRUE(r.ok);
+        ASSERT_TRUE(dos::write_file(wfd, buf, r.value).ok || r.value == 0);
+        total += r.value;
+        if (r.value < sizeof buf) break;
+    }
+    ::pthread_setattr_default_np(&normal);
+    ::pthread_attr_destroy(&huge);
+    ::pthread_attr_destroy(&normal);
+    EXPECT_EQ(total, 10000u);
+    EXPECT_TRUE(dos::close_file(wfd).ok);
+    dos::close_file(rfd);
+    EXPECT_EQ(slurp(q), std::string(10000, 'r'));
 }
 
 // A pipe is not read ahead: what the caller does not read stays in the pipe.
