@@ -62,25 +62,21 @@ bool has_wildcard(const char* path) { return std::strpbrk(path, "?*") != nullptr
 
 Result failure(int error) { return Result{false, 0, error}; }
 
-// The handles whose writes go out from a thread of their own.
+// The handles whose writes go out from a thread of their own, and those whose reads a thread
+// of their own makes ahead.
 std::vector<std::unique_ptr<detail::WriteBehind>> g_write_behind;
-
-detail::WriteBehind* write_behind_of(int handle) {
-    for (auto& w : g_write_behind) {
-        if (w->handle() == handle) return w.get();
-    }
-    return nullptr;
-}
-
-// The handles whose reads a thread of their own makes ahead.
 std::vector<std::unique_ptr<detail::ReadAhead>> g_read_ahead;
 
-detail::ReadAhead* read_ahead_of(int handle) {
-    for (auto& r : g_read_ahead) {
-        if (r->handle() == handle) return r.get();
+template <class Helper>
+Helper* helper_of(const std::vector<std::unique_ptr<Helper>>& helpers, int handle) {
+    for (const auto& h : helpers) {
+        if (h->handle() == handle) return h.get();
     }
     return nullptr;
 }
+
+detail::WriteBehind* write_behind_of(int handle) { return helper_of(g_write_behind, handle); }
+detail::ReadAhead* read_ahead_of(int handle) { return helper_of(g_read_ahead, handle); }
 
 bool regular_file(int handle) {
     struct stat st {};
