@@ -83,13 +83,12 @@ void BM_FilterPerCall(benchmark::State& state) {
 // bytes put; with 1 MiB there are 16 writes in all, and what is left is the filter itself.
 void BM_FilterInMemory(benchmark::State& state) {
     const std::string& t = text();
-    std::string padded = t + std::string(64, ' ');
-    const auto* p = reinterpret_cast<const std::uint8_t*>(padded.data());
+    const auto* p = reinterpret_cast<const std::uint8_t*>(t.data());
     zepra::Task task;
     task.conv.channel_capacity = static_cast<std::uint32_t>(state.range(0));
     set_up(task);
     for (auto _ : state) {
-        zepra::conversion::filter_bytes(task, p, t.size(), padded.size());
+        zepra::conversion::filter_bytes(task, p, t.size());
         benchmark::DoNotOptimize(task.conv.L_COUNT);
     }
     zepra::conversion::CLOSEALL(task);

@@ -278,7 +278,7 @@ private:
         }
 
         if (from_stdin) {
-            conversion::open_on_handle(m_task, 'i', INPUT_CHANNEL, ::dup(STDIN_FILENO));
+            open_descriptor('i', INPUT_CHANNEL, ::dup(STDIN_FILENO));
         } else {
             conversion::OPEN(m_task, "i", INPUT_CHANNEL, input, 128);
         }
@@ -287,10 +287,8 @@ private:
 
         std::string temp;
         if (out_fd >= 0) {
-            const int fd = out_handle.release();
-            conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, fd);
+            open_descriptor('o', OUTPUT_CHANNEL, out_handle.release());
             m_report_close = out_exists && S_ISREG(out_st.st_mode);
-            write_behind(fd);
         } else if (out_exists && !S_ISREG(out_st.st_mode)) {
             // A device or a FIFO is written directly; there is nothing to rename over.
             conversion::OPEN(m_task, "o", OUTPUT_CHANNEL, target, 128);
@@ -336,11 +334,18 @@ private:
         raise_error(m_task, -24);
     }
 
-    // A file on disk is written from a thread of its own while the conversion goes on: the
-    // writes are the same, and a failed one is reported at a later write or at the close,
-    // which ends the run as it would have. (The file services leave pipes and devices as
-    // they are, so that what reads them sees each buffer at once.)
-    static void write_behind(int fd) { (void)platform::dos::start_write_behind(fd); }
+    // A descriptor of this process (standard input or output, a temporary file) opened on a
+    // channel, as a handle of the file services; one that could not be had is run-time error
+    // -24, as a failed open.
+    void open_descriptor(char mode, int channel, int fd) {
+        const platform::dos::Result h = platform::dos::adopt_descriptor(fd);
+        if (!h.ok) {
+            m_task.conv.error_channel = channel;
+            m_task.conv.error_os = h.error;
+            raise_error(m_task, -24);
+        }
+        conversion::open_on_handle(m_task, mode, channel, static_cast<int>(h.value));
+    }
 
     static mode_t default_mode() {
         mode_t mask = ::umask(0);
@@ -364,8 +369,7 @@ private:
             }
         }
         ::fchmod(fd, existing != nullptr ? (existing->st_mode & 07777) : default_mode());
-        conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, fd);
-        write_behind(fd);
+        open_descriptor('o', OUTPUT_CHANNEL, fd);
         m_report_close = true;
         return path;
     }
