@@ -4,11 +4,11 @@
 // what a deliberately plain model of the rules writes, and the filter's variables must end
 // the same. The input is converted in two runs on one task, as two STARTs would.
 
-#include "control/fpu.h"
-#include "control/task.h"
-#include "conversion/byte_loop.h"
-#include "conversion/channels.h"
-#include "conversion/conversion_state.h"
+#include "frame/fpu.h"
+#include "frame/task.h"
+#include "program/byte_loop.h"
+#include "frame/channels/channels.h"
+#include "frame/channels/channel_state.h"
 
 #include <unistd.h>
 

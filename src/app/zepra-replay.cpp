@@ -1,5 +1,5 @@
 // The program on the headless screen, driven by a replay script.
-#include "control/program.h"
+#include "program/program.h"
 #include "platform/screen/screen.h"
 
 #include <cstdio>

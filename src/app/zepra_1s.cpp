@@ -1,7 +1,7 @@
 // The program in a desktop window.
-#include "control/program.h"
+#include "program/program.h"
 #include "platform/screen/screen.h"
-#include "resources/icon.h"
+#include "program/icon.h"
 
 #include <cstdio>
 #include <string>

@@ -5,12 +5,12 @@
 
 #include "strip/strip.h"
 
-#include "control/fpu.h"
-#include "control/runtime_error.h"
-#include "conversion/byte_loop.h"
-#include "conversion/channels.h"
-#include "conversion/filter.h"
-#include "conversion/number.h"
+#include "frame/fpu.h"
+#include "frame/runtime_error.h"
+#include "program/byte_loop.h"
+#include "frame/channels/channels.h"
+#include "program/filter.h"
+#include "frame/number/number.h"
 #include "platform/dos/dos.h"
 #include "strip/options.h"
 

@@ -1,13 +1,13 @@
 // The alert box: its layout from the base units, and what a user gets from it on the real
 // platform: where it stands, what it shows, and which result each way of closing it gives.
 
-#include "control/alert.h"
-#include "control/event_loop.h"
+#include "frame/dialogs/alert.h"
+#include "frame/events/event_loop.h"
 #include "control/frame_fixture.h"
 #include "platform/gdi/surface.h"
-#include "control/keyget.h"
-#include "dialog/dialog_service.h"
-#include "meter/graphics_window.h"
+#include "frame/events/keyget.h"
+#include "frame/dialogs/dialog_service.h"
+#include "frame/windows/graphics_window.h"
 
 namespace zepra {
 namespace {

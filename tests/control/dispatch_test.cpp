@@ -1,9 +1,9 @@
 // P_EVALMESSAGE inside the whole program (start-up, the program's main dialog, the event
 // loop): which commands act and which do nothing.
 
-#include "control/dispatch.h"
+#include "program/dispatch.h"
 #include "control/frame_fixture.h"
-#include "control/program.h"
+#include "program/program.h"
 
 namespace zepra {
 namespace {

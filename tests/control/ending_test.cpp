@@ -2,14 +2,14 @@
 // with a small stand-in for its dialog and handler: afterwards no window of the program remains
 // and every channel is closed with its buffered output in the file.
 
-#include "control/alert.h"
+#include "frame/dialogs/alert.h"
 #include "control/frame_fixture.h"
-#include "control/keyget.h"
-#include "control/program.h"
-#include "control/quit.h"
-#include "conversion/channels.h"
-#include "dialog/dialog_service.h"
-#include "meter/graphics_window.h"
+#include "frame/events/keyget.h"
+#include "program/program.h"
+#include "frame/quit.h"
+#include "frame/channels/channels.h"
+#include "frame/dialogs/dialog_service.h"
+#include "frame/windows/graphics_window.h"
 
 #include <filesystem>
 #include <fstream>

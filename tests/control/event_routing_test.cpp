@@ -1,11 +1,11 @@
 // The routing step through the real platform: the command resolution for Enter, the key
 // buffer, the repaint-mark rule and the handler slots.
 
-#include "control/event_loop.h"
+#include "frame/events/event_loop.h"
 #include "control/frame_fixture.h"
-#include "control/keyget.h"
-#include "dialog/dialog_service.h"
-#include "meter/graphics_window.h"
+#include "frame/events/keyget.h"
+#include "frame/dialogs/dialog_service.h"
+#include "frame/windows/graphics_window.h"
 
 #include <vector>
 

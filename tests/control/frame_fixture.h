@@ -4,9 +4,9 @@
 // device runs the test's next step each time the program is idle or waits, as a replay does.
 // With no steps left the device ends the session, so that a program under test always ends.
 
-#include "control/program.h"
-#include "control/task.h"
-#include "control/window_proc.h"
+#include "program/program.h"
+#include "frame/task.h"
+#include "frame/events/window_proc.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 

@@ -1,10 +1,10 @@
 // Each way the key wait can end, driven by input that arrives while it waits.
 
-#include "control/event_loop.h"
+#include "frame/events/event_loop.h"
 #include "control/frame_fixture.h"
-#include "control/keyget.h"
-#include "dialog/dialog_service.h"
-#include "meter/graphics_window.h"
+#include "frame/events/keyget.h"
+#include "frame/dialogs/dialog_service.h"
+#include "frame/windows/graphics_window.h"
 
 namespace zepra {
 namespace {

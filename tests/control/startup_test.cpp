@@ -2,8 +2,8 @@
 // divide trap.
 
 #include "control/frame_fixture.h"
-#include "control/program.h"
-#include "meter/graphics_window.h"
+#include "program/program.h"
+#include "frame/windows/graphics_window.h"
 
 #include <climits>
 

@@ -1,10 +1,10 @@
 // The window procedure's table: for each message, the event kind and the entries it writes,
 // inside and outside dialog mode, on a numbered window, a dialog and a control's command.
 
-#include "control/event_loop.h"
+#include "frame/events/event_loop.h"
 #include "control/frame_fixture.h"
-#include "dialog/dialog_service.h"
-#include "meter/graphics_window.h"
+#include "frame/dialogs/dialog_service.h"
+#include "frame/windows/graphics_window.h"
 #include "platform/gdi/surface.h"
 
 #include <utility>

@@ -2,9 +2,9 @@
 // A fresh task with its conversion defaults, a scratch folder of real files, and helpers to
 // run a whole conversion from channel #1 to channel #2 and to catch run-time errors.
 
-#include "control/runtime_error.h"
-#include "conversion/byte_loop.h"
-#include "conversion/channels.h"
+#include "frame/runtime_error.h"
+#include "program/byte_loop.h"
+#include "frame/channels/channels.h"
 #include "platform/dos/dos.h"
 #include "support/scratch_dir.h"
 

@@ -1,7 +1,7 @@
 // The run-time error text and the exit code that follows an error.
 
-#include "control/runtime_error.h"
-#include "conversion/channels.h"
+#include "frame/runtime_error.h"
+#include "frame/channels/channels.h"
 
 #include <gtest/gtest.h>
 

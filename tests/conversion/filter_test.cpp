@@ -2,7 +2,7 @@
 // file: the rules, the consequences of their order, the margins, the column count carried
 // into the next conversion, and the bulk loop giving exactly what the byte-by-byte loop gives.
 
-#include "conversion/filter.h"
+#include "program/filter.h"
 #include "conversion_fixture.h"
 
 #include <random>

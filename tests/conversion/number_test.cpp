@@ -1,7 +1,7 @@
 // The number value of a text and the margin it gives: the margin texts of the number rules,
 // the bases, the limits of digits and exponents, and run-time error 3 outside 32 bits.
 
-#include "conversion/number.h"
+#include "frame/number/number.h"
 #include "conversion_fixture.h"
 
 #include <cmath>

@@ -1,10 +1,10 @@
 // Numbered dialogs on the real platform stand-in: the controls they get, the lookups by id,
 // the fill colour that belongs to the number, and the errors of the service.
 
-#include "control/event_loop.h"
+#include "frame/events/event_loop.h"
 #include "control/frame_fixture.h"
-#include "dialog/dialog_service.h"
-#include "meter/graphics_window.h"
+#include "frame/dialogs/dialog_service.h"
+#include "frame/windows/graphics_window.h"
 
 namespace zepra {
 namespace {

@@ -3,8 +3,8 @@
 // by a replay script, in a child process of its own (the fault is injected there, before the
 // program starts). The files must hold exactly what the rules say was written.
 
-#include "control/program.h"
-#include "control/task.h"
+#include "program/program.h"
+#include "frame/task.h"
 #include "fault_fixture.h"
 #include "monkey/conversion_model.h"
 #include "platform/screen/screen.h"

@@ -1,8 +1,8 @@
 // The bar's right edge for each step: 20 + percent * 308 / 100, truncated; at 100 % the bar
 // fills the trough (x 20 to 328) exactly.
 
-#include "control/task.h"
-#include "meter/meter.h"
+#include "frame/task.h"
+#include "program/meter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Arrays, the DATA lines and the texts of numbers, as the meter uses them.
 
-#include "control/task.h"
-#include "meter/data.h"
+#include "frame/task.h"
+#include "frame/data/data.h"
 
 #include <gtest/gtest.h>
 

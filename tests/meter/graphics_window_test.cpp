@@ -1,9 +1,9 @@
 // Graphics windows on the real platform stand-in: what OPENW and CLOSEW leave on the screen,
 // which window drawing lands in, and the pixels the drawing operations set.
 
-#include "control/event_loop.h"
+#include "frame/events/event_loop.h"
 #include "control/frame_fixture.h"
-#include "meter/graphics_window.h"
+#include "frame/windows/graphics_window.h"
 #include "platform/gdi/surface.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // 640 x 480 screen: the background, the frames, the text box, the trough, the bar at each step
 // and the percentage's patch.
 
-#include "control/program.h"
-#include "control/task.h"
-#include "meter/meter.h"
+#include "program/program.h"
+#include "frame/task.h"
+#include "program/meter.h"
 #include "platform/gdi/surface.h"
 #include "platform/host.h"
 #include "platform/platform.h"

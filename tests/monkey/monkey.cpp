@@ -17,14 +17,14 @@
 // tenth session is also run through that executable on a fresh copy of its files, and its exit
 // status and files must be the same.
 
-#include "control/dispatch.h"
-#include "control/program.h"
-#include "control/task.h"
+#include "program/dispatch.h"
+#include "program/program.h"
+#include "frame/task.h"
 #include "conversion_model.h"
-#include "dialog/main_dialog.h"
+#include "program/main_dialog.h"
 #include "platform/host.h"
 #include "platform/screen/screen.h"
-#include "resources/icon.h"
+#include "program/icon.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -4,7 +4,7 @@
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/user/resources.h"
-#include "resources/icon.h"
+#include "program/icon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // zepra-strip end to end: the real executable on real files, pipes and devices.
 
-#include "control/runtime_error.h"
-#include "conversion/byte_loop.h"
-#include "conversion/channels.h"
+#include "frame/runtime_error.h"
+#include "program/byte_loop.h"
+#include "frame/channels/channels.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,11 @@
+#pragma once
+// The program's only handler: turns the control id of a command into START, STOP or a
+// line-end radio button.
+
+#include "frame/task.h"
+
+namespace zepra {
+
+void P_EVALMESSAGE(Task& task);
+
+}  // namespace zepra
