@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zepra_loop2048 INPUT OUTPUT\n");
         return 2;
     }
-    zepra::Task task;
+    zepra::Program task;
     zepra::conversion::set_startup_defaults(task.conv);
     try {
         zepra::conversion::OPEN(task, "i", 1, argv[1], 128);

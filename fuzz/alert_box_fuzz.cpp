@@ -7,6 +7,7 @@
 
 #include "frame/dialogs/alert.h"
 #include "program/program.h"
+#include "frame/events/startup.h"
 #include "frame/task.h"
 #include "frame/events/window_proc.h"
 #include "platform/gdi/surface.h"

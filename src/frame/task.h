@@ -1,14 +1,15 @@
 #pragma once
-// The running program: one object holds everything that the program keeps program-wide,
-// grouped by subsystem, so that a test can build a fresh task. The procedures are handed the
-// task and touch only their own subsystem's part and the parts they build on.
+// The frame's state of one running task: the channel table, the graphics window and dialog
+// tables, the event record, key buffer and handler slots, and the DATA read position, so that
+// a test can build a fresh task. The program keeps its own variables beside it (a program
+// object holds a Task); the frame reaches the program only through the handlers and hooks
+// that the program hands it.
 
-#include "frame/events/event_state.h"
 #include "frame/channels/channel_state.h"
+#include "frame/data/data.h"
 #include "frame/dialogs/dialog_state.h"
-#include "program/main_dialog_vars.h"
+#include "frame/events/event_state.h"
 #include "frame/windows/window_state.h"
-#include "program/meter_vars.h"
 
 #include <functional>
 #include <string>
@@ -30,12 +31,15 @@ struct ProcessExit {
 };
 
 struct Task {
-    conversion::ConversionState conv;  // conversion variables, file channels
-    meter::MeterState meter;           // graphics window table, current output window
-    dialog::DialogState dialog;        // dialog table, current dialog
-    control::ControlState control;     // event record, key buffer, handler slots, classes
-    meter::MeterVars meter_vars;        // the meter's variables, W@X, W@Y, the DATA position
-    dialog::MainDialogVars main_dialog; // the radio buttons' handles
+    Task() = default;
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+
+    conversion::ChannelState channels;  // file channels
+    meter::MeterState meter;            // graphics window table, current output window
+    dialog::DialogState dialog;         // dialog table, current dialog
+    control::ControlState control;      // event record, key buffer, handler slots, classes
+    meter::DataReader data;             // the DATA read position
 
     ErrorBox* error_box = nullptr;
     int last_error = 0;  // the last run-time error number, signed 8-bit

@@ -9,7 +9,7 @@
 
 namespace zepra {
 
-void P_EVALMESSAGE(Task& task) {
+void P_EVALMESSAGE(Program& task) {
     const std::int32_t id = task.control.event[control::EV_CONTROL];
     if (id < 0 || id > 65535) return;
     switch (id) {

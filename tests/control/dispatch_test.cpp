@@ -12,7 +12,7 @@ using namespace platform;
 
 class DispatchTest : public ::testing::Test {
 protected:
-    Task task;
+    Program task;
     testing::StepDevice device;
 
     void SetUp() override {

@@ -28,7 +28,7 @@ enum class OnStart { Write, WriteThenFail, WriteThenBye };
 OnStart g_on_start = OnStart::Write;
 int g_starts = 0;
 
-void stand_in_dialog(Task& task) {
+void stand_in_dialog(Program& task) {
     DIALOG(task, 0, 70, 5, 445, 240, "ZEPRA 1.00S", WS_VISIBLE);
     CONTROL(task, "", 100, "edit", WS_TABSTOP | WS_BORDER, 160, 40, 200, 24);
     CONTROL(task, "START", 105, "button", WS_TABSTOP | BS_PUSHBUTTON, 20, 170, 90, 30);
@@ -43,7 +43,7 @@ void write_buffered(Task& task) {
     for (const char c : std::string("kept\n")) conversion::PRCHR(task, c);
 }
 
-void stand_in_handler(Task& task) {
+void stand_in_handler(Program& task) {
     switch (task.control.event[control::EV_CONTROL]) {
     case 105:
         ++g_starts;
@@ -60,7 +60,7 @@ void stand_in_handler(Task& task) {
 
 class EndingTest : public ::testing::Test {
 protected:
-    Task task;
+    Program task;
     testing::StepDevice device;
     std::filesystem::path dir;
 
@@ -108,7 +108,7 @@ protected:
     void expect_everything_closed() {
         EXPECT_TRUE(testing::top_windows().empty()) << testing::describe(testing::top_windows());
         for (int c = 0; c < conversion::CHANNEL_COUNT; ++c)
-            EXPECT_EQ(task.conv.channel_table[std::size_t(c)], conversion::NO_CHANNEL) << c;
+            EXPECT_EQ(task.channels.channel_table[std::size_t(c)], conversion::NO_CHANNEL) << c;
         EXPECT_EQ(task.meter.memory_dc, 0);
         for (const auto& d : task.dialog.dialogs) EXPECT_EQ(d.fill, 0);
     }
@@ -216,7 +216,7 @@ TEST_F(EndingTest, ShutDownDuringTheAlertEndsCleanly) {
         host::request_shutdown(host::ShutdownReason::Signal);
     });
     struct Local {
-        static void handler(Task& t) {
+        static void handler(Program& t) {
             if (t.control.event[control::EV_CONTROL] != 105) return;
             write_buffered(t);
             ALERT(t, 1, "Waiting", 1, "OK");

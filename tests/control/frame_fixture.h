@@ -5,6 +5,7 @@
 // With no steps left the device ends the session, so that a program under test always ends.
 
 #include "program/program.h"
+#include "frame/events/startup.h"
 #include "frame/task.h"
 #include "frame/events/window_proc.h"
 #include "platform/host.h"
@@ -140,7 +141,7 @@ public:
 // A started task on a fresh platform: start-up has run (classes, memory DC, state reset).
 class FrameTest : public ::testing::Test {
 protected:
-    Task task;
+    Program task;
     StepDevice device;
     RecordingErrorBox errors;
 

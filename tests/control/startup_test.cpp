@@ -3,6 +3,7 @@
 
 #include "control/frame_fixture.h"
 #include "program/program.h"
+#include "frame/events/startup.h"
 #include "frame/windows/graphics_window.h"
 
 #include <climits>

@@ -123,7 +123,7 @@ TEST_P(ChannelError, RaisesItsNumber) {
     ASSERT_FALSE(m_box.shown.empty());
     EXPECT_EQ(m_box.shown[0], error_text(c.error));
     // Termination closed every channel; nothing of global memory stays behind.
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) EXPECT_EQ(open_block(m_task->conv, ch), nullptr);
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) EXPECT_EQ(open_block(m_task->channels, ch), nullptr);
     EXPECT_EQ(platform::kernel::live_global_blocks(), blocks_before);
 }
 
@@ -157,7 +157,7 @@ TEST_F(Channels, AFailedCloseIsIgnoredOrReported) {
     seam::inject(seam::Operation::close, seam::Fault::fail, 0, 1, 0, EIO);
     EXPECT_EQ(close_reporting(*m_task, 2), EIO);
     EXPECT_EQ(ScratchDir::read(path), "aaaaa");
-    EXPECT_EQ(open_block(m_task->conv, 2), nullptr);
+    EXPECT_EQ(open_block(m_task->channels, 2), nullptr);
     OPEN(*m_task, "o", 2, path, 128);
     EXPECT_EQ(close_reporting(*m_task, 2), 0);
     EXPECT_TRUE(m_box.shown.empty());

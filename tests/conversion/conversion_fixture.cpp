@@ -17,7 +17,7 @@ std::string hex_dump(const std::string& bytes) {
     return out;
 }
 
-ConversionTest::ConversionTest() : m_task(std::make_unique<Task>()) {
+ConversionTest::ConversionTest() : m_task(std::make_unique<Program>()) {
     m_task->error_box = &m_box;
     conversion::set_startup_defaults(m_task->conv);
     platform::dos::testing::clear();
@@ -38,7 +38,7 @@ std::string ConversionTest::convert(const std::string& input, bool fast) {
     ++m_runs;
     std::string in = m_dir.write("in" + std::to_string(m_runs), input);
     std::string out = m_dir.path("out" + std::to_string(m_runs));
-    Task& t = *m_task;
+    Program& t = *m_task;
     conversion::OPEN(t, "i", conversion::INPUT_CHANNEL, in, 128);
     conversion::OPEN(t, "o", 2, out, 128);
     conversion::ConvertResult r = fast ? conversion::convert_bytes(t, UINT64_MAX)

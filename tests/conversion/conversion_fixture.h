@@ -4,6 +4,7 @@
 
 #include "frame/runtime_error.h"
 #include "program/byte_loop.h"
+#include "program/program_state.h"
 #include "frame/channels/channels.h"
 #include "platform/dos/dos.h"
 #include "support/scratch_dir.h"
@@ -40,7 +41,7 @@ protected:
     // output bytes. `fast` chooses convert_bytes over the per-byte loop.
     std::string convert(const std::string& input, bool fast = true);
 
-    std::unique_ptr<Task> m_task;
+    std::unique_ptr<Program> m_task;
     RecordingBox m_box;
     ScratchDir m_dir;
     int m_runs = 0;

@@ -163,7 +163,7 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoop) {
                      " capacity " + std::to_string(capacity));
 
         std::string outputs[2];
-        conversion::ConversionState* c = &m_task->conv;
+        conversion::ConversionVars* c = &m_task->conv;
         std::int32_t finals[2][3];
         for (int fast = 0; fast < 2; ++fast) {
             c->L_CAR = line_end;
@@ -171,7 +171,7 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoop) {
             c->L_COUNT = start_count;
             c->L_FLAG = 0;
             c->L_GRAB = 0;
-            c->channel_capacity = capacity;
+            m_task->channels.channel_capacity = capacity;
             std::string in = m_dir.write("rin", input);
             std::string out = m_dir.path("rout" + std::to_string(fast));
             conversion::OPEN(*m_task, "i", 1, in, 128);
@@ -225,7 +225,7 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoopOnText) {
         // The output, and the variables after every step of `step` bytes.
         std::string outputs[2];
         std::vector<std::array<std::int32_t, 3>> states[2];
-        conversion::ConversionState* c = &m_task->conv;
+        conversion::ConversionVars* c = &m_task->conv;
         for (int fast = 0; fast < 2; ++fast) {
             c->L_CAR = 10;
             c->L_C1 = margin;
@@ -233,7 +233,7 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoopOnText) {
             c->L_COUNT = start_count;
             c->L_FLAG = 0;
             c->L_GRAB = 0;
-            c->channel_capacity = capacity;
+            m_task->channels.channel_capacity = capacity;
             std::string out = m_dir.path("tout" + std::to_string(fast));
             conversion::OPEN(*m_task, "i", 1, m_dir.write("tin", input), 128);
             conversion::OPEN(*m_task, "o", 2, out, 128);

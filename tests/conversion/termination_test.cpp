@@ -33,7 +33,7 @@ TEST_F(Termination, QuitWritesWhatIsBuffered) {
     print_text(*m_task, 2, "kept");
     EXPECT_EQ(exit_code_of([&] { terminate(*m_task, 0); }), 0);
     EXPECT_EQ(ScratchDir::read(out), "kept");
-    EXPECT_EQ(open_block(m_task->conv, 2), nullptr);
+    EXPECT_EQ(open_block(m_task->channels, 2), nullptr);
     EXPECT_TRUE(m_box.shown.empty());
 }
 
@@ -50,8 +50,8 @@ TEST_F(Termination, ErrorInsideShowsItsOwnBoxAndEachChannelIsClosedOnce) {
                                                      "ZEPRA Runtime Error -013",
                                                      "ZEPRA Runtime Error -013"}));
     EXPECT_EQ(m_task->last_error, -13);
-    EXPECT_EQ(m_task->conv.error_channel, 2);
-    for (int ch : {1, 2, 7}) EXPECT_EQ(open_block(m_task->conv, ch), nullptr);
+    EXPECT_EQ(m_task->channels.error_channel, 2);
+    for (int ch : {1, 2, 7}) EXPECT_EQ(open_block(m_task->channels, ch), nullptr);
 }
 
 TEST_F(Termination, WindowsCloseBeforeChannels) {
@@ -61,7 +61,7 @@ TEST_F(Termination, WindowsCloseBeforeChannels) {
     bool channel_open_then = false;
     m_task->close_windows = [&](Task& t) {
         ++calls;
-        channel_open_then = open_block(t.conv, 2) != nullptr;
+        channel_open_then = open_block(t.channels, 2) != nullptr;
     };
     EXPECT_EQ(exit_code_of([&] { raise_error(*m_task, 49); }), 49);
     EXPECT_EQ(calls, 1);

@@ -40,7 +40,7 @@ int run_session(const ScratchDir& dir, const std::string& script,
         if (err < 0 || ::dup2(err, 2) < 0) _exit(91);
         arm();
         int code = platform::screen::run_replay("session.replay", [] {
-            Task task;
+            Program task;
             return run_program(task);
         });
         std::fflush(nullptr);

@@ -12,7 +12,7 @@ namespace zepra::meter {
 namespace {
 
 TEST(BarEdge, EachStepOfTenPercent) {
-    Task task;
+    Program task;
     const std::pair<std::int16_t, std::int16_t> steps[] = {
         {10, 50},  {20, 81},  {30, 112}, {40, 143}, {50, 174},
         {60, 204}, {70, 235}, {80, 266}, {90, 297}, {100, 328},

@@ -1,6 +1,6 @@
 // Arrays, the DATA lines and the texts of numbers, as the meter uses them.
 
-#include "frame/task.h"
+#include "program/program_state.h"
 #include "frame/data/data.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ struct DataTest : ::testing::Test {
     }
 
     RecordingBox box;
-    Task task;
+    Program task;
 };
 
 TEST_F(DataTest, DimGivesZeroedElementsAgainAndEraseTakesThemAway) {
@@ -63,7 +63,7 @@ TEST_F(DataTest, ProgramDataReadsTheThreeRectanglesInOrderThenRunsOut) {
         20, 20, 328, 20,  328, 99,  20,  99,   // text box
         20, 120, 328, 120, 328, 152, 20, 152,  // trough
     };
-    DataReader reader;
+    DataReader& reader = task.data;  // the program hands the frame its DATA lines
     for (int round = 0; round < 2; ++round) {
         for (std::size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(READ(task, reader), expected[i]) << "item " << i << ", round " << round;

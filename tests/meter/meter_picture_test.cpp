@@ -3,6 +3,7 @@
 // and the percentage's patch.
 
 #include "program/program.h"
+#include "frame/events/startup.h"
 #include "frame/task.h"
 #include "program/meter.h"
 #include "platform/gdi/surface.h"
@@ -47,7 +48,7 @@ protected:
         m_dirty = true;
     }
 
-    Task task;
+    Program task;
     platform::HWND meter_window = 0;
 
 private:

@@ -1,7 +1,6 @@
 #pragma once
-// The conversion's program variables and the file channel component, held per task.
-// Every numeric variable starts at 0 and every string empty; set_startup_defaults gives the
-// values that start-up fixes before the main dialog is built.
+// The file channel component of a task: the channel table, the channel blocks and their
+// pooled buffers.
 
 #include "platform/types.h"
 
@@ -48,36 +47,14 @@ struct PoolBuffer {
     bool in_use = false;
 };
 
-struct ConversionState {
-    ConversionState() = default;
-    ConversionState(const ConversionState&) = delete;
-    ConversionState& operator=(const ConversionState&) = delete;
+struct ChannelState {
+    ChannelState() = default;
+    ChannelState(const ChannelState&) = delete;
+    ChannelState& operator=(const ChannelState&) = delete;
     // Whatever a failed close left behind (its buffer, its file) goes when the task ends, as
     // the operating system closes a process's files when it ends.
-    ~ConversionState();
+    ~ChannelState();
 
-    // ---- program variables (32-bit signed) -----------------------------------------------
-    std::int32_t L_GRAB = 0;
-    std::int32_t L_CAR = 0;
-    std::int32_t L_C1 = 0;
-    std::int32_t L_LAST = 0;
-    std::int32_t L_SP = 0;
-    std::int32_t L_BIG = 0;
-    std::int32_t L_COUNT = 0;
-    std::int32_t L_FLAG = 0;
-    std::int32_t L_LF = 0;
-    std::int32_t L_BYTES_TOT = 0;
-    std::int32_t L_METER_DIV = 0;
-    std::int32_t L_METER_COUNT = 0;
-    std::int32_t L_A = 0;
-    std::int32_t L_D = 0;
-
-    std::string X_INFILE;
-    std::string X_OUTFILE;
-    std::string X_C;
-    std::string X_A;
-
-    // ---- file channels ---------------------------------------------------------------------
     std::array<int, CHANNEL_COUNT> channel_table = filled_table();  // block index or NO_CHANNEL
     std::array<ChannelBlock, BLOCK_COUNT> blocks{};
     std::array<PoolBuffer, POOL_BUFFERS> pool{};
@@ -99,8 +76,5 @@ private:
         return t;
     }
 };
-
-// The defaults that start-up gives the conversion variables.
-void set_startup_defaults(ConversionState& conv);
 
 }  // namespace zepra::conversion

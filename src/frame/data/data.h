@@ -34,15 +34,10 @@ private:
     std::size_t m_count = 0;
 };
 
-// The program's DATA block: the meter's three rectangles, each line the four corners as x,y
-// pairs, clockwise from the top-left corner.
-inline constexpr std::string_view PROGRAM_DATA = "0,0,347,0,347,172,0,172\n"
-                                                 "20,20,328,20,328,99,20,99\n"
-                                                 "20,120,328,120,328,152,20,152\n";
-
-// The read position into a DATA block. A fresh one stands at the first item of the first line.
+// The read position into a DATA block, which the program hands the frame. A fresh one stands
+// at the first item of the first line.
 struct DataReader {
-    std::string_view block = PROGRAM_DATA;
+    std::string_view block;
     std::size_t position = 0;
 };
 
