@@ -4,11 +4,11 @@
 // what a deliberately plain model of the rules writes, and the filter's variables must end
 // the same. The input is converted in two runs on one task, as two STARTs would.
 
-#include "frame/fpu.h"
+#include "frame/task/fpu.h"
 #include "program/program_state.h"
 #include "program/byte_loop.h"
 #include "frame/channels/channels.h"
-#include "frame/channels/channel_state.h"
+#include "frame/task/channel_state.h"
 
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
 #include "program/conversion_run.h"
 
-#include "frame/dialogs/alert.h"
+#include "frame/events/alert.h"
 #include "frame/events/keyget.h"
-#include "frame/quit.h"
 #include "program/byte_loop.h"
+#include "program/dispatch.h"
 #include "frame/channels/channels.h"
 #include "frame/dialogs/dialog_service.h"
 #include "program/main_dialog.h"

@@ -8,4 +8,8 @@ namespace zepra {
 
 void P_EVALMESSAGE(Program& task);
 
+// The program's way out after a missing input: closes channels #1 and #2, dialog #0 and
+// window #1, then QUIT.
+[[noreturn]] void P_BYE(Program& task);
+
 }  // namespace zepra

@@ -1,7 +1,7 @@
 #include "program/meter.h"
 
 #include "frame/events/keyget.h"
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "frame/data/data.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/platform.h"

@@ -4,7 +4,7 @@
 // gives the values that the main program fixes before the main dialog is built.
 
 #include "frame/data/data.h"
-#include "frame/task.h"
+#include "frame/task/task.h"
 #include "platform/types.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 
 #include "strip/strip.h"
 
-#include "frame/fpu.h"
-#include "frame/runtime_error.h"
+#include "frame/task/fpu.h"
+#include "frame/task/runtime_error.h"
 #include "program/byte_loop.h"
 #include "program/program_state.h"
 #include "frame/channels/channels.h"

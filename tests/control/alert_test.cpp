@@ -1,7 +1,7 @@
 // The alert box: its layout from the base units, and what a user gets from it on the real
 // platform: where it stands, what it shows, and which result each way of closing it gives.
 
-#include "frame/dialogs/alert.h"
+#include "frame/events/alert.h"
 #include "frame/events/event_loop.h"
 #include "control/frame_fixture.h"
 #include "platform/gdi/surface.h"

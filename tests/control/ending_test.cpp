@@ -2,11 +2,12 @@
 // with a small stand-in for its dialog and handler: afterwards no window of the program remains
 // and every channel is closed with its buffered output in the file.
 
-#include "frame/dialogs/alert.h"
+#include "frame/events/alert.h"
 #include "control/frame_fixture.h"
 #include "frame/events/keyget.h"
 #include "program/program.h"
-#include "frame/quit.h"
+#include "frame/events/quit.h"
+#include "program/dispatch.h"
 #include "frame/channels/channels.h"
 #include "frame/dialogs/dialog_service.h"
 #include "frame/windows/graphics_window.h"

@@ -6,7 +6,7 @@
 
 #include "program/program.h"
 #include "frame/events/startup.h"
-#include "frame/task.h"
+#include "frame/task/task.h"
 #include "frame/events/window_proc.h"
 #include "platform/host.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 // The run-time error text and the exit code that follows an error.
 
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "frame/channels/channels.h"
 
 #include <gtest/gtest.h>

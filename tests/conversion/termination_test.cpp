@@ -2,7 +2,7 @@
 // while it runs shows its own box and decides the exit code, a channel whose close failed is
 // not closed again, and the window hook runs before the channels are closed.
 
-#include "frame/fpu.h"
+#include "frame/task/fpu.h"
 #include "conversion_fixture.h"
 
 namespace zepra::testing {

@@ -4,7 +4,7 @@
 // program starts). The files must hold exactly what the rules say was written.
 
 #include "program/program.h"
-#include "frame/task.h"
+#include "frame/task/task.h"
 #include "fault_fixture.h"
 #include "monkey/conversion_model.h"
 #include "platform/screen/screen.h"

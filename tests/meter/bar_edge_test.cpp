@@ -1,7 +1,7 @@
 // The bar's right edge for each step: 20 + percent * 308 / 100, truncated; at 100 % the bar
 // fills the trough (x 20 to 328) exactly.
 
-#include "frame/task.h"
+#include "frame/task/task.h"
 #include "program/meter.h"
 
 #include <gtest/gtest.h>

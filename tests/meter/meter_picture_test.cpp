@@ -4,7 +4,7 @@
 
 #include "program/program.h"
 #include "frame/events/startup.h"
-#include "frame/task.h"
+#include "frame/task/task.h"
 #include "program/meter.h"
 #include "platform/gdi/surface.h"
 #include "platform/host.h"

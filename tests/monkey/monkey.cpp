@@ -19,7 +19,7 @@
 
 #include "program/dispatch.h"
 #include "program/program.h"
-#include "frame/task.h"
+#include "frame/task/task.h"
 #include "conversion_model.h"
 #include "program/main_dialog.h"
 #include "platform/host.h"

@@ -1,6 +1,6 @@
 // zepra-strip end to end: the real executable on real files, pipes and devices.
 
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "program/byte_loop.h"
 #include "frame/channels/channels.h"
 #include "support/scratch_dir.h"

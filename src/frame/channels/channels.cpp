@@ -1,6 +1,6 @@
 #include "frame/channels/channels.h"
 
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "platform/dos/dos.h"
 #include "platform/kernel/kernel.h"
 

@@ -6,7 +6,7 @@
 // `EOF` cannot be a C++ name (the C library defines it as a macro); the end-of-file test is
 // spelled `EOF_`.
 
-#include "frame/task.h"
+#include "frame/task/task.h"
 
 #include <cstdint>
 #include <string>

@@ -3,16 +3,14 @@
 // program's DATA lines read as integers from a resettable position (READ, RESTORE), and the
 // texts of numbers (decimal text, one-character text, joining).
 
+#include "frame/task/task.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-
-namespace zepra {
-struct Task;
-}
 
 namespace zepra::meter {
 
@@ -32,13 +30,6 @@ private:
     friend void ERASE(IntArray& array);
     std::unique_ptr<std::int16_t[]> m_elements;
     std::size_t m_count = 0;
-};
-
-// The read position into a DATA block, which the program hands the frame. A fresh one stands
-// at the first item of the first line.
-struct DataReader {
-    std::string_view block;
-    std::size_t position = 0;
 };
 
 // Gives the array the elements 0 to bound, all 0, in fresh storage (also when it already has

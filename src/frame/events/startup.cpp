@@ -2,9 +2,9 @@
 // main program it is handed.
 
 #include "frame/events/event_loop.h"
-#include "frame/fpu.h"
+#include "frame/task/fpu.h"
 #include "frame/events/startup.h"
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "frame/events/window_proc.h"
 #include "frame/dialogs/dialog_service.h"
 #include "frame/windows/graphics_window.h"

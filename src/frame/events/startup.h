@@ -3,7 +3,7 @@
 // task up, refuses an 80286, and runs the main program it is handed until the termination
 // sequence ends it.
 
-#include "frame/task.h"
+#include "frame/task/task.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // run-time error: its box is shown at the point of failure, the termination sequence closes
 // everything, and only then does ProcessExit unwind to main.
 
-#include "frame/task.h"
+#include "frame/task/task.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 // The alert box: laid out from the system font's base units, centred on the screen, run by its
 // own message loop until a button (or another command) gives the result.
 
-#include "frame/dialogs/alert.h"
+#include "frame/events/alert.h"
 
 #include "frame/events/event_loop.h"
-#include "frame/runtime_error.h"
-#include "frame/dialogs/dialog_state.h"
+#include "frame/task/runtime_error.h"
+#include "frame/task/dialog_state.h"
 #include "platform/platform.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "frame/fpu.h"
+#include "frame/task/fpu.h"
 
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 
 #include <cfenv>
 

@@ -3,8 +3,8 @@
 // innermost run decides the exit code. A channel whose close failed has already left the
 // channel table and is not closed a second time.
 
-#include "frame/fpu.h"
-#include "frame/runtime_error.h"
+#include "frame/task/fpu.h"
+#include "frame/task/runtime_error.h"
 #include "frame/channels/channels.h"
 
 namespace zepra {

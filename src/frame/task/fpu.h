@@ -3,7 +3,7 @@
 // hardware trap: the exception flags are tested where a result is used, and an invalid
 // operation, a division by zero or an overflow is run-time error 3.
 
-#include "frame/task.h"
+#include "frame/task/task.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 
-#include "frame/fpu.h"
+#include "frame/task/fpu.h"
 
 #include <cstdio>
 #include <cstdlib>

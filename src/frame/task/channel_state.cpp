@@ -1,4 +1,4 @@
-#include "frame/channels/channel_state.h"
+#include "frame/task/channel_state.h"
 
 #include "platform/dos/dos.h"
 #include "platform/kernel/kernel.h"

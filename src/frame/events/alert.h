@@ -2,7 +2,7 @@
 // The alert box: the system's own modal message window with an icon, lines of text and up to
 // eight push buttons.
 
-#include "frame/task.h"
+#include "frame/task/task.h"
 
 #include <string>
 #include <vector>

@@ -5,16 +5,28 @@
 // object holds a Task); the frame reaches the program only through the handlers and hooks
 // that the program hands it.
 
-#include "frame/channels/channel_state.h"
-#include "frame/data/data.h"
-#include "frame/dialogs/dialog_state.h"
-#include "frame/events/event_state.h"
-#include "frame/windows/window_state.h"
+#include "frame/task/channel_state.h"
+#include "frame/task/dialog_state.h"
+#include "frame/task/event_state.h"
+#include "frame/task/window_state.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace zepra {
+
+namespace meter {
+
+// The read position into a DATA block, which the program hands the frame. A fresh one stands
+// at the first item of the first line.
+struct DataReader {
+    std::string_view block;
+    std::size_t position = 0;
+};
+
+}  // namespace meter
 
 // Shows the text of a run-time error and returns when the user has closed it. The program
 // shows the platform's message box; zepra-strip writes one line to standard error.
