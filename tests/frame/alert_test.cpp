@@ -3,7 +3,7 @@
 
 #include "frame/events/alert.h"
 #include "frame/events/event_loop.h"
-#include "control/frame_fixture.h"
+#include "support/frame_fixture.h"
 #include "platform/gdi/surface.h"
 #include "frame/events/keyget.h"
 #include "frame/dialogs/dialog_service.h"

@@ -1,7 +1,7 @@
 // Each way the key wait can end, driven by input that arrives while it waits.
 
 #include "frame/events/event_loop.h"
-#include "control/frame_fixture.h"
+#include "support/frame_fixture.h"
 #include "frame/events/keyget.h"
 #include "frame/dialogs/dialog_service.h"
 #include "frame/windows/graphics_window.h"

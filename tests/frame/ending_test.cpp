@@ -3,7 +3,7 @@
 // and every channel is closed with its buffered output in the file.
 
 #include "frame/events/alert.h"
-#include "control/frame_fixture.h"
+#include "support/frame_fixture.h"
 #include "frame/events/keyget.h"
 #include "program/program.h"
 #include "frame/events/quit.h"

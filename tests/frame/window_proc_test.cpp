@@ -2,7 +2,7 @@
 // inside and outside dialog mode, on a numbered window, a dialog and a control's command.
 
 #include "frame/events/event_loop.h"
-#include "control/frame_fixture.h"
+#include "support/frame_fixture.h"
 #include "frame/dialogs/dialog_service.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/gdi/surface.h"

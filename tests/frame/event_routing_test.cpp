@@ -2,7 +2,7 @@
 // buffer, the repaint-mark rule and the handler slots.
 
 #include "frame/events/event_loop.h"
-#include "control/frame_fixture.h"
+#include "support/frame_fixture.h"
 #include "frame/events/keyget.h"
 #include "frame/dialogs/dialog_service.h"
 #include "frame/windows/graphics_window.h"

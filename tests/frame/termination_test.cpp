@@ -3,7 +3,7 @@
 // not closed again, and the window hook runs before the channels are closed.
 
 #include "frame/task/fpu.h"
-#include "conversion_fixture.h"
+#include "support/conversion_fixture.h"
 
 namespace zepra::testing {
 namespace {

@@ -2,7 +2,7 @@
 // the fill colour that belongs to the number, and the errors of the service.
 
 #include "frame/events/event_loop.h"
-#include "control/frame_fixture.h"
+#include "support/frame_fixture.h"
 #include "frame/dialogs/dialog_service.h"
 #include "frame/windows/graphics_window.h"
 

@@ -3,7 +3,7 @@
 // into the next conversion, and the bulk loop giving exactly what the byte-by-byte loop gives.
 
 #include "program/filter.h"
-#include "conversion_fixture.h"
+#include "support/conversion_fixture.h"
 
 #include <random>
 #include <vector>

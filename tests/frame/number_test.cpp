@@ -2,7 +2,7 @@
 // the bases, the limits of digits and exponents, and run-time error 3 outside 32 bits.
 
 #include "frame/number/number.h"
-#include "conversion_fixture.h"
+#include "support/conversion_fixture.h"
 
 #include <cmath>
 

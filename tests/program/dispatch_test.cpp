@@ -2,7 +2,7 @@
 // loop): which commands act and which do nothing.
 
 #include "program/dispatch.h"
-#include "control/frame_fixture.h"
+#include "support/frame_fixture.h"
 #include "program/program.h"
 
 namespace zepra {

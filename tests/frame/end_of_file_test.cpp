@@ -3,7 +3,7 @@
 // is data. Read through EOF and INPSTR exactly as the conversion reads, and counted in disk
 // reads where the rule says when the disk is touched.
 
-#include "conversion_fixture.h"
+#include "support/conversion_fixture.h"
 
 namespace zepra::testing {
 namespace {

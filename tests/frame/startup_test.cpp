@@ -1,7 +1,7 @@
 // What start-up leaves in place, and the integer division that stands in for the processor's
 // divide trap.
 
-#include "control/frame_fixture.h"
+#include "support/frame_fixture.h"
 #include "program/program.h"
 #include "frame/events/startup.h"
 #include "frame/windows/graphics_window.h"

@@ -1,7 +1,7 @@
 // File channels: the run-time error of every failure, and the rules of opening, closing,
 // buffering, the existence test and the length query, on real files.
 
-#include "conversion_fixture.h"
+#include "support/conversion_fixture.h"
 #include "platform/kernel/kernel.h"
 
 #include <sys/stat.h>

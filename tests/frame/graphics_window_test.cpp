@@ -2,7 +2,7 @@
 // which window drawing lands in, and the pixels the drawing operations set.
 
 #include "frame/events/event_loop.h"
-#include "control/frame_fixture.h"
+#include "support/frame_fixture.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/gdi/surface.h"
 

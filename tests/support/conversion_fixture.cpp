@@ -1,4 +1,4 @@
-#include "conversion_fixture.h"
+#include "support/conversion_fixture.h"
 
 #include <cstdio>
 #include <random>
