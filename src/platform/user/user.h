@@ -153,6 +153,7 @@ HCURSOR SetCursor(HCURSOR cursor);
 BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
 BOOL DestroyCaret();
 BOOL SetCaretPos(int x, int y);
+BOOL GetCaretPos(POINT* pt);  // client coordinates of the caret's owner
 BOOL ShowCaret(HWND hwnd);
 BOOL HideCaret(HWND hwnd);
 void SetCaretBlinkTime(UINT ms);
