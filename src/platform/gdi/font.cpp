@@ -72,9 +72,10 @@ bool rasterise(const std::string& file, SystemFont* font, std::string* reason) {
         return false;
     }
     std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> face_guard(face, FT_Done_Face);
-    if (FT_Set_Pixel_Sizes(face, FT_UInt(SYSTEM_FONT_PIXELS.across), FT_UInt(SYSTEM_FONT_PIXELS.down))) {
-        *reason = "the font " + file + " cannot be set to " + std::to_string(SYSTEM_FONT_PIXELS.across) +
-                  " x " + std::to_string(SYSTEM_FONT_PIXELS.down) + " pixels";
+    const FontPixels size = SYSTEM_FONT_PIXELS;
+    if (FT_Set_Pixel_Sizes(face, FT_UInt(size.across), FT_UInt(size.down))) {
+        *reason = "the font " + file + " cannot be set to " + std::to_string(size.across) + " x " +
+                  std::to_string(size.down) + " pixels";
         return false;
     }
     font->file = file;

@@ -163,7 +163,8 @@ TEST_F(MessageBoxTest, SitsInTheModalDialogFrameWithAnActiveCaption) {
         const int mid = (c.top + c.bottom) / 2;
         constexpr std::uint32_t NAVY = 0x000080;
         EXPECT_EQ(at(r.left, mid), 0x000000u) << "outer line";
-        for (int x = r.left + 1; x < c.left - 1; ++x) EXPECT_EQ(at(x, mid), NAVY) << "frame at " << x;
+        for (int x = r.left + 1; x < c.left - 1; ++x)
+            EXPECT_EQ(at(x, mid), NAVY) << "frame at " << x;
         EXPECT_EQ(at(c.left - 1, mid), 0x000000u) << "line inside the frame";
         EXPECT_GE(c.left - r.left, 4) << "a thick frame";
         EXPECT_EQ(r.bottom - c.bottom, c.left - r.left) << "the same frame below";
