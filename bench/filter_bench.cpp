@@ -1,10 +1,10 @@
 // The filter and the channel byte loop, against a plain 2048-byte copy of the same file to
 // the same place. The input is 16 MiB of CR LF text with lines of 40 to 200 characters.
 
-#include "control/runtime_error.h"
-#include "conversion/byte_loop.h"
-#include "conversion/channels.h"
-#include "conversion/filter.h"
+#include "frame/task/runtime_error.h"
+#include "program/byte_loop.h"
+#include "frame/channels/channels.h"
+#include "program/filter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,7 +66,7 @@ void set_up(zepra::Task& task) {
 void BM_FilterPerCall(benchmark::State& state) {
     const std::string& t = text();
     for (auto _ : state) {
-        zepra::Task task;
+        zepra::Program task;
         set_up(task);
         for (char ch : t) {
             task.conv.L_GRAB = static_cast<unsigned char>(ch);
@@ -84,8 +84,8 @@ void BM_FilterPerCall(benchmark::State& state) {
 void BM_FilterInMemory(benchmark::State& state) {
     const std::string& t = text();
     const auto* p = reinterpret_cast<const std::uint8_t*>(t.data());
-    zepra::Task task;
-    task.conv.channel_capacity = static_cast<std::uint32_t>(state.range(0));
+    zepra::Program task;
+    task.channels.channel_capacity = static_cast<std::uint32_t>(state.range(0));
     set_up(task);
     for (auto _ : state) {
         zepra::conversion::filter_bytes(task, p, t.size());
@@ -99,10 +99,10 @@ template <zepra::conversion::ConvertResult (*LOOP)(zepra::Task&, std::uint64_t)>
 void BM_ChannelLoop(benchmark::State& state) {
     const std::string& path = text_file();
     for (auto _ : state) {
-        zepra::Task task;
+        zepra::Program task;
         // The argument is the buffer capacity: 2048 is the program's; a whole-file buffer
         // leaves little but the filter itself to measure.
-        task.conv.channel_capacity = static_cast<std::uint32_t>(state.range(0));
+        task.channels.channel_capacity = static_cast<std::uint32_t>(state.range(0));
         set_up(task);
         zepra::conversion::OPEN(task, "i", 1, path, 128);
         benchmark::DoNotOptimize(LOOP(task, UINT64_MAX));

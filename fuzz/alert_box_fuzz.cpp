@@ -5,10 +5,11 @@
 // buffer: the result is -1 (every label empty, nothing built), 0, a button's number or the id
 // of the key's command; the box is gone afterwards and the mouse is no longer captured.
 
-#include "control/alert.h"
-#include "control/program.h"
-#include "control/task.h"
-#include "control/window_proc.h"
+#include "frame/events/alert.h"
+#include "program/program.h"
+#include "frame/events/startup.h"
+#include "frame/task/task.h"
+#include "frame/events/window_proc.h"
 #include "platform/gdi/surface.h"
 #include "platform/host.h"
 #include "platform/platform.h"

@@ -1,5 +1,5 @@
 // The program on the headless screen, driven by a replay script.
-#include "control/program.h"
+#include "program/program.h"
 #include "platform/screen/screen.h"
 
 #include <cstdio>
@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     return platform::screen::run_replay(argv[1], [] {
-        zepra::Task task;
+        zepra::Program task;
         return zepra::run_program(task);
     });
 }

@@ -1,7 +1,7 @@
 // The program in a desktop window.
-#include "control/program.h"
+#include "program/program.h"
 #include "platform/screen/screen.h"
-#include "resources/icon.h"
+#include "program/icon.h"
 
 #include <cstdio>
 #include <string>
@@ -21,7 +21,7 @@ int main() {
     const platform::user::IconImage icon = zepra::resources::program_icon();
     platform::screen::set_window_icon(icon.data());
     return platform::screen::run_live([] {
-        zepra::Task task;
+        zepra::Program task;
         return zepra::run_program(task);
     });
 }

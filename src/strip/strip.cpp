@@ -5,12 +5,13 @@
 
 #include "strip/strip.h"
 
-#include "control/fpu.h"
-#include "control/runtime_error.h"
-#include "conversion/byte_loop.h"
-#include "conversion/channels.h"
-#include "conversion/filter.h"
-#include "conversion/number.h"
+#include "frame/task/fpu.h"
+#include "frame/task/runtime_error.h"
+#include "program/byte_loop.h"
+#include "program/program_state.h"
+#include "frame/channels/channels.h"
+#include "program/filter.h"
+#include "frame/number/number.h"
 #include "platform/dos/dos.h"
 #include "strip/options.h"
 
@@ -80,7 +81,7 @@ public:
           m_margin(std::move(margin)) {}
 
     void show(const std::string& text) override {
-        const conversion::ConversionState& c = m_task.conv;
+        const conversion::ChannelState& c = m_task.channels;
         std::string subject = c.error_channel == INPUT_CHANNEL    ? m_input
                               : c.error_channel == OUTPUT_CHANNEL ? m_output
                               : m_task.last_error == 3            ? "margin '" + m_margin + "'"
@@ -209,7 +210,7 @@ public:
         m_task.error_box = &m_box;
         fpu_init(m_task);
         conversion::set_startup_defaults(m_task.conv);
-        m_task.conv.channel_capacity = STRIP_CAPACITY;
+        m_task.channels.channel_capacity = STRIP_CAPACITY;
     }
 
     // Returns the outcome, or lets ProcessExit through after a run-time error (the temporary
@@ -225,7 +226,7 @@ public:
 
 private:
     Outcome convert() {
-        conversion::ConversionState& c = m_task.conv;
+        conversion::ConversionVars& c = m_task.conv;
         c.L_CAR = m_options.line_end;
         c.X_C = m_options.margin;
         c.L_C1 = conversion::margin_value(m_task, c.X_C);
@@ -309,8 +310,8 @@ private:
         // system may report a failed write only there.
         if (const int closing = conversion::close_reporting(m_task, OUTPUT_CHANNEL);
             closing != 0 && (!temp.empty() || m_report_close)) {
-            c.error_channel = OUTPUT_CHANNEL;
-            c.error_os = closing;
+            m_task.channels.error_channel = OUTPUT_CHANNEL;
+            m_task.channels.error_os = closing;
             // A write that met a full disk may be heard of only here.
             raise_error(m_task, closing == ENOSPC || closing == EDQUOT ? -28 : -13);
         }
@@ -329,8 +330,8 @@ private:
     // The output cannot be opened, created or put in place: run-time error -24, as OPEN
     // raises it, with the operating system's reason.
     [[noreturn]] void output_error(int os_error) {
-        m_task.conv.error_channel = OUTPUT_CHANNEL;
-        m_task.conv.error_os = os_error;
+        m_task.channels.error_channel = OUTPUT_CHANNEL;
+        m_task.channels.error_os = os_error;
         raise_error(m_task, -24);
     }
 
@@ -340,8 +341,8 @@ private:
     void open_descriptor(char mode, int channel, int fd) {
         const platform::dos::Result h = platform::dos::adopt_descriptor(fd);
         if (!h.ok) {
-            m_task.conv.error_channel = channel;
-            m_task.conv.error_os = h.error;
+            m_task.channels.error_channel = channel;
+            m_task.channels.error_os = h.error;
             raise_error(m_task, -24);
         }
         conversion::open_on_handle(m_task, mode, channel, static_cast<int>(h.value));
@@ -419,7 +420,7 @@ private:
     const Options& m_options;
     Job m_job;
     bool m_report_close = false;  // the output is a file on disk, whose failed close is an error
-    Task m_task;
+    Program m_task;
     StderrBox m_box;
 };
 

@@ -3,8 +3,8 @@
 // by a replay script, in a child process of its own (the fault is injected there, before the
 // program starts). The files must hold exactly what the rules say was written.
 
-#include "control/program.h"
-#include "control/task.h"
+#include "program/program.h"
+#include "frame/task/task.h"
 #include "fault_fixture.h"
 #include "monkey/conversion_model.h"
 #include "platform/screen/screen.h"
@@ -45,7 +45,7 @@ pid_t start_session(const ScratchDir& dir, const std::string& script,
         if (err < 0 || ::dup2(err, 2) < 0) _exit(91);
         arm();
         int code = platform::screen::run_replay("session.replay", [] {
-            Task task;
+            Program task;
             return run_program(task);
         });
         std::fflush(nullptr);

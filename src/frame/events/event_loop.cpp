@@ -1,0 +1,108 @@
+// The routing step PEEKEVENT and the event step ONMENU.
+
+#include "frame/events/event_loop.h"
+
+#include "frame/task/runtime_error.h"
+#include "frame/dialogs/dialog_service.h"
+#include "frame/windows/graphics_window.h"
+#include "platform/platform.h"
+
+namespace zepra {
+
+using namespace platform;
+
+namespace control {
+
+namespace {
+
+// Dialog mode covers exactly the offering of one message to the dialogs, also when a window
+// procedure inside it ends the program.
+struct DialogModeScope {
+    bool& flag;
+    explicit DialogModeScope(bool& f) : flag(f) { flag = true; }
+    ~DialogModeScope() { flag = false; }
+    DialogModeScope(const DialogModeScope&) = delete;
+    DialogModeScope& operator=(const DialogModeScope&) = delete;
+};
+
+bool offer_to_dialogs(Task& task, MSG& msg) {
+    DialogModeScope scope(task.control.dialog_mode);
+    for (int d = 0; d <= dialog::ALERT_DIALOG; ++d) {
+        const HWND hwnd = task.dialog.dialogs[std::size_t(d)].window;
+        if (hwnd != 0 && IsDialogMessage(hwnd, &msg)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void route_message(Task& task, MSG& msg) {
+    ControlState& c = task.control;
+    c.reference_time = msg.time;
+    // The platform posts WM_QUIT only when the session ends; the program has no window left
+    // to be asked, so it ends the same way a shut-down does.
+    if (msg.message == WM_QUIT) terminate(task, 0);
+    auto& ev = c.event;
+    ev[EV_MESSAGE] = msg.message;
+    ev[EV_WPARAM] = msg.wParam;
+    ev[EV_LPARAM] = msg.lParam;
+    ev[EV_HWND] = msg.hwnd;
+    ev[EV_TIME] = static_cast<std::int32_t>(msg.time);
+    ev[EV_MOUSE_X] = msg.pt.x;
+    ev[EV_MOUSE_Y] = msg.pt.y;
+    ev[EV_KIND] = KIND_NONE;
+    if (offer_to_dialogs(task, msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+}
+
+void finish_routing(Task& task, const MSG& msg) {
+    ControlState& c = task.control;
+    auto& ev = c.event;
+    ev[EV_MOUSE_KEYS] = c.mouse_keys;
+    const int n = meter::window_number(task, msg.hwnd);
+    if (n > 0) ev[EV_WINDOW_NUMBER] = n;
+    if (ev[EV_KIND] == KIND_REDRAW && n != meter::NO_WINDOW)
+        task.meter.windows[std::size_t(n)].repaint_mark = false;
+    for (const meter::GraphicsSlot& slot : task.meter.windows) {
+        if (slot.window != 0 && slot.repaint_mark) {
+            InvalidateRect(slot.window, nullptr, TRUE);
+            break;
+        }
+    }
+}
+
+bool peek_event(Task& task) {
+    task.control.event.fill(0);
+    MSG msg{};
+    if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) return false;
+    route_message(task, msg);
+    finish_routing(task, msg);
+    return true;
+}
+
+Handler handler_for(const Task& task, int kind) {
+    const ControlState& c = task.control;
+    Handler chosen = nullptr;
+    switch (kind) {
+    case KIND_NONE: return nullptr;
+    case KIND_KEY: chosen = c.on_key; break;
+    case KIND_MOUSE:
+    case KIND_MOUSE_DRAG: chosen = c.on_button; break;
+    case KIND_MENU: chosen = c.on_menu; break;
+    default: chosen = c.on_message; break;
+    }
+    return chosen != nullptr ? chosen : c.on_message;
+}
+
+}  // namespace control
+
+void PEEKEVENT(Task& task) { control::peek_event(task); }
+
+void ONMENU(Task& task) {
+    control::peek_event(task);
+    if (const control::Handler h = control::handler_for(task, task.control.event[control::EV_KIND]))
+        h(task);
+}
+
+}  // namespace zepra

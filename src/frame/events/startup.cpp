@@ -1,0 +1,114 @@
+// The system's start-up, the frame's part of the termination sequence, and a task run with the
+// main program it is handed.
+
+#include "frame/events/event_loop.h"
+#include "frame/task/fpu.h"
+#include "frame/events/startup.h"
+#include "frame/task/runtime_error.h"
+#include "frame/events/window_proc.h"
+#include "frame/dialogs/dialog_service.h"
+#include "frame/windows/graphics_window.h"
+#include "platform/platform.h"
+
+namespace zepra {
+
+using namespace platform;
+
+namespace control {
+
+namespace {
+
+class MessageBoxErrorBox final : public ErrorBox {
+public:
+    void show(const std::string& text) override {
+        MessageBox(0, text.c_str(), nullptr, MB_ICONHAND | MB_OK);
+    }
+};
+
+// Nothing open, nothing pending: the state start-up begins with and termination leaves.
+void reset_frame_state(Task& task) {
+    meter::reset_windows(task);
+    task.dialog.current = 0;
+    ControlState& c = task.control;
+    c.dialog_mode = false;
+    c.break_flag = false;
+    c.key_count = 0;
+    c.event.fill(0);
+}
+
+}  // namespace
+
+ErrorBox& message_box_error_box() {
+    static MessageBoxErrorBox box;
+    return box;
+}
+
+// The first steps of the termination sequence: the numbered windows, the dialogs with their
+// fill brushes, and the memory DC. Each slot is emptied before what it held is destroyed, so
+// a sequence started again from inside goes on with what is still open.
+void close_frame(Task& task) {
+    for (int n = 0; n < meter::WINDOW_COUNT; ++n) CLOSEW(task, n);
+    dialog::close_all_dialogs(task);
+    const HDC memory = task.meter.memory_dc;
+    task.meter.memory_dc = 0;
+    reset_frame_state(task);
+    if (memory != 0) DeleteDC(memory);
+    if (GetCapture() != 0) ReleaseCapture();
+}
+
+bool start_up(Task& task) {
+    bind_task(&task);
+    ControlState& c = task.control;
+    c.instance = InitTask();
+    WaitEvent(0);
+    InitApp(c.instance);
+    if (c.register_resources != nullptr) c.register_resources(c.instance);
+    register_classes(task);
+
+    const HDC screen = GetDC(0);
+    task.meter.memory_dc = CreateCompatibleDC(screen);
+    ReleaseDC(0, screen);
+
+    SetHandleCount(24);
+
+    RECT desktop{};
+    GetClientRect(GetDesktopWindow(), &desktop);
+    c.screen_width = desktop.right - desktop.left;
+    c.screen_height = desktop.bottom - desktop.top;
+
+    reset_frame_state(task);
+
+    c.cpu386 = (GetWinFlags() & WF_CPU286) == 0;
+
+    // The processor's divide trap: the program divides only through divide() below, which
+    // reports a zero divisor or an overflowing quotient as run-time error 1.
+    // The program variables of a fresh task are all 0 and empty.
+    fpu_init(task);
+
+    task.close_windows = &close_frame;
+    if (task.error_box == nullptr) task.error_box = &message_box_error_box();
+    return c.cpu386;
+}
+
+std::int32_t divide(Task& task, std::int32_t dividend, std::int32_t divisor) {
+    if (divisor == 0 || (divisor == -1 && dividend == INT32_MIN)) raise_error(task, 1);
+    return dividend / divisor;
+}
+
+}  // namespace control
+
+int run_task(Task& task, control::Handler main_program) {
+    try {
+        if (!control::start_up(task)) {
+            MessageBox(0, "Need 386 or better", nullptr, MB_ICONHAND);
+            terminate(task, 255);
+        }
+        main_program(task);
+        terminate(task, 0);  // a main program returns only if it was written to
+    } catch (const ProcessExit& exit) {
+        control::bind_task(nullptr);
+        return exit.code;
+    }
+}
+
+}  // namespace zepra

@@ -1,0 +1,316 @@
+// The one window procedure of every system window: it records events for the program's
+// handler, fills the key buffer, paints fills and answers colour and close requests.
+
+#include "frame/events/window_proc.h"
+
+#include "frame/task/runtime_error.h"
+#include "frame/dialogs/dialog_service.h"
+#include "frame/windows/graphics_window.h"
+#include "platform/platform.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace zepra::control {
+
+using namespace platform;
+
+namespace {
+
+Task* g_task = nullptr;
+
+constexpr const char* GRAPHICS_TAG = "gw";
+constexpr const char* ALERT_TAG = "ab";
+
+std::string class_name(HINSTANCE instance, const char* tag) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04x", static_cast<unsigned>(instance));
+    return std::string(buf) + tag;
+}
+
+bool is_button_class(HWND hwnd) {
+    char name[16] = {};
+    GetClassName(hwnd, name, sizeof name);
+    const char* want = "button";
+    for (int i = 0;; ++i) {
+        if (std::tolower(static_cast<unsigned char>(name[i])) != want[i]) return false;
+        if (want[i] == '\0') return true;
+    }
+}
+
+DWORD button_type(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & 0x0F; }
+
+bool is_push_button(HWND hwnd) {
+    if (!is_button_class(hwnd)) return false;
+    const DWORD type = button_type(hwnd);
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW;
+}
+
+bool is_special_key(int vk) {
+    return vk == VK_CANCEL || (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT ||
+           vk == VK_DELETE || (vk >= VK_F1 && vk <= VK_F16);
+}
+
+int scan_code(LPARAM lparam) { return (static_cast<DWORD>(lparam) >> 16) & 0xFF; }
+
+bool is_mouse_message(UINT message) {
+    return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST;
+}
+
+// The dialog (0 to 32) that owns a command: the command's window itself or its parent.
+int command_dialog(const Task& task, HWND hwnd) {
+    const int d = dialog::dialog_number(task, hwnd);
+    if (d >= 0) return d;
+    return dialog::dialog_number(task, GetParent(hwnd));
+}
+
+LRESULT on_mouse(Task& task, HWND hwnd, UINT message, WPARAM wparam) {
+    ControlState& c = task.control;
+    switch (message) {
+    case WM_LBUTTONDBLCLK: c.mouse_keys |= 0x08; break;
+    case WM_RBUTTONDBLCLK: c.mouse_keys |= 0x10; break;
+    case WM_MBUTTONDBLCLK: c.mouse_keys |= 0x20; break;
+    default:
+        c.mouse_keys = ((wparam & MK_LBUTTON) ? 1 : 0) | ((wparam & MK_RBUTTON) ? 2 : 0) |
+                       ((wparam & MK_MBUTTON) ? 4 : 0);
+    }
+    const int n = meter::window_number(task, hwnd);
+    c.event[EV_KIND] = KIND_MOUSE;
+    c.event[EV_P7] = n > 0 ? n : 0;
+    const bool button_down = (wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
+    if (button_down && n != meter::NO_WINDOW && n == task.meter.current)
+        c.event[EV_KIND] = KIND_MOUSE_DRAG;
+    return 0;
+}
+
+void on_paint(Task& task, HWND hwnd) {
+    ControlState& c = task.control;
+    PAINTSTRUCT ps{};
+    BeginPaint(hwnd, &ps);
+    const RECT& r = ps.rcPaint;
+    c.event[EV_P7] = r.left;
+    c.event[EV_P8] = r.top;
+    c.event[EV_P9] = r.right;
+    c.event[EV_P10] = r.bottom;
+    const int n = meter::window_number(task, hwnd);
+    if (n != meter::NO_WINDOW) {
+        c.event[EV_KIND] = KIND_REDRAW;
+        c.event[EV_WINDOW_NUMBER] = n;
+        meter::repaint(task, n, ps.hdc, r);
+    } else {
+        const int d = dialog::dialog_number(task, hwnd);
+        if (d >= 0 && d < dialog::DIALOG_COUNT) {
+            const HBRUSH fill = task.dialog.dialogs[std::size_t(d)].fill;
+            if (fill != 0) {
+                const HGDIOBJ old = SelectObject(ps.hdc, fill);
+                PatBlt(ps.hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);
+                SelectObject(ps.hdc, old);
+            }
+        }
+    }
+    EndPaint(hwnd, &ps);
+}
+
+// A caret of width 2 as high as the window's font line, left hidden.
+void make_caret(HWND hwnd) {
+    const HDC dc = GetDC(hwnd);
+    TEXTMETRIC tm{};
+    if (dc != 0) {
+        GetTextMetrics(dc, &tm);
+        ReleaseDC(hwnd, dc);
+    }
+    CreateCaret(hwnd, 0, 2, tm.tmHeight + tm.tmExternalLeading);
+    SetCaretBlinkTime(300);
+}
+
+}  // namespace
+
+void bind_task(Task* task) { g_task = task; }
+Task* bound_task() { return g_task; }
+
+std::string graphics_class_name(HINSTANCE instance) { return class_name(instance, GRAPHICS_TAG); }
+std::string alert_class_name(HINSTANCE instance) { return class_name(instance, ALERT_TAG); }
+
+bool register_classes(Task& task) {
+    ControlState& c = task.control;
+    c.graphics_class = graphics_class_name(c.instance);
+    c.alert_class = alert_class_name(c.instance);
+    WNDCLASS wc{};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
+    wc.lpfnWndProc = &window_proc;
+    wc.cbClsExtra = 30;
+    wc.cbWndExtra = 30;
+    wc.hInstance = c.instance;
+    wc.hIcon = LoadIcon(c.instance, 1);
+    wc.hCursor = 0;
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = c.graphics_class.c_str();
+    const bool graphics = RegisterClass(&wc) != 0;
+    wc.style |= CS_SAVEBITS;
+    wc.lpszClassName = c.alert_class.c_str();
+    const bool alert = RegisterClass(&wc) != 0;
+    c.classes_registered = graphics && alert;
+    return c.classes_registered;
+}
+
+int resolve_command(HWND dialog) {
+    const HWND focus = GetFocus();
+    if (focus == 0 || dialog == 0 || GetParent(focus) != dialog) return 0;
+    if (is_push_button(focus)) return GetDlgCtrlID(focus);
+    HWND first_push = 0;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != 0;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!is_push_button(child)) continue;
+        if (button_type(child) == BS_DEFPUSHBUTTON) return GetDlgCtrlID(child);
+        if (first_push == 0) first_push = child;
+    }
+    return first_push != 0 ? GetDlgCtrlID(first_push) : 0;
+}
+
+void push_key(Task& task, std::int16_t code, std::uint16_t word) {
+    ControlState& c = task.control;
+    if (c.key_count >= KEY_BUFFER_SIZE) return;  // a full buffer drops the key
+    c.keys[std::size_t(c.key_count++)] = KeyEntry{code, word};
+}
+
+LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    Task* bound = g_task;
+    if (bound == nullptr) return IsWindow(hwnd) ? DefWindowProc(hwnd, message, wparam, lparam) : 0;
+    Task& task = *bound;
+    ControlState& c = task.control;
+    auto& ev = c.event;
+    const bool dialog_mode = c.dialog_mode;
+
+    auto default_handling = [&]() -> LRESULT {
+        if (!IsWindow(hwnd)) return 0;
+        return dialog_mode ? DefDlgProc(hwnd, message, wparam, lparam)
+                           : DefWindowProc(hwnd, message, wparam, lparam);
+    };
+
+    switch (message) {
+    case WM_COMMAND: {
+        int id = wparam;
+        ev[EV_COMMAND_ID] = wparam;
+        ev[EV_MESSAGE] = message;
+        ev[EV_WPARAM] = wparam;
+        ev[EV_LPARAM] = lparam;
+        ev[EV_HWND] = hwnd;
+        ev[EV_DIALOG] = 0;
+        ev[EV_CONTROL] = 0;
+        ev[EV_KIND] = KIND_CONTROL;
+        const WORD notification = HIWORD(static_cast<DWORD>(lparam));
+        const WORD control = LOWORD(static_cast<DWORD>(lparam));
+        if (dialog_mode && wparam == 0 && lparam == 0) {
+            id = resolve_command(hwnd);
+            ev[EV_COMMAND_ID] = id;
+        } else if (notification == 1 || control == 0) {
+            ev[EV_KIND] = KIND_MENU;
+        }
+        if (dialog_mode && IsWindow(hwnd)) {
+            const int d = command_dialog(task, hwnd);
+            if (d >= 0) {
+                ev[EV_DIALOG] = d;
+                ev[EV_CONTROL] = id;
+                if (d == dialog::ALERT_DIALOG && notification == 0) c.alert_result = id;
+            }
+        }
+        return default_handling();
+    }
+    case WM_CLOSE:
+        if (dialog_mode) return default_handling();
+        ev[EV_KIND] = KIND_CLOSE;
+        return 0;  // a close request never destroys a system window
+    case WM_QUERYENDSESSION:
+        if (InSendMessage()) PostMessage(hwnd, message, wparam, lparam);
+        return 1;
+    case WM_ENDSESSION:
+        // The platform is ending the session: end through the termination sequence so that
+        // every channel's buffered output reaches its file before the process goes.
+        if (wparam) terminate(task, 0);
+        return default_handling();
+    case WM_KEYDOWN:
+        if (dialog_mode) return default_handling();
+        ev[EV_KIND] = KIND_KEY;
+        if (is_special_key(wparam)) {
+            push_key(task, static_cast<std::int16_t>(-static_cast<int>(wparam)),
+                     static_cast<std::uint16_t>(scan_code(lparam) * 256 + (wparam & 0xFF)));
+        }
+        return default_handling();
+    case WM_CHAR: {
+        const int ch = wparam & 0xFF;
+        const int word = scan_code(lparam) * 256 + ch;
+        ev[EV_KIND] = KIND_KEY;
+        ev[EV_DIALOG] = word;
+        ev[EV_CONTROL] = 0;
+        if (!dialog_mode)
+            push_key(task, static_cast<std::int16_t>(ch), static_cast<std::uint16_t>(word));
+        return default_handling();
+    }
+    case WM_SIZE: {
+        ev[EV_KIND] = wparam == SIZE_MINIMIZED   ? KIND_MINIMIZED
+                      : wparam == SIZE_MAXIMIZED ? KIND_MAXIMIZED
+                                                 : KIND_SIZED;
+        ev[EV_P9] = wparam;
+        ev[EV_P7] = LOWORD(static_cast<DWORD>(lparam));
+        ev[EV_P8] = HIWORD(static_cast<DWORD>(lparam));
+        if (hwnd != 0 && hwnd == task.meter.current_window) {
+            task.meter.output_width = ev[EV_P7];
+            task.meter.output_height = ev[EV_P8];
+        }
+        return default_handling();
+    }
+    case WM_PAINT:
+        on_paint(task, hwnd);
+        return 0;
+    case WM_ERASEBKGND:
+        if (hwnd == task.dialog.dialogs[dialog::ALERT_DIALOG].window) {
+            RECT r{};
+            GetClientRect(hwnd, &r);
+            FillRect(static_cast<HDC>(wparam), &r,
+                     static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+            return 0;
+        }
+        return default_handling();
+    case WM_CTLCOLOR: {
+        const WORD type = HIWORD(static_cast<DWORD>(lparam));
+        if (type != CTLCOLOR_BTN && type != CTLCOLOR_DLG && type != CTLCOLOR_STATIC)
+            return default_handling();
+        const HDC dc = static_cast<HDC>(wparam);
+        const int d = dialog::dialog_number(task, hwnd);
+        if (d == dialog::ALERT_DIALOG) {
+            SetBkMode(dc, TRANSPARENT);
+            return GetStockObject(LTGRAY_BRUSH);
+        }
+        if (d >= 0) {
+            const HBRUSH fill = task.dialog.dialogs[std::size_t(d)].fill;
+            if (fill != 0) {
+                UnrealizeObject(fill);
+                SetBkMode(dc, TRANSPARENT);
+                SetTextColor(dc, RGB(0, 0, 0));
+                return fill;
+            }
+        }
+        return default_handling();
+    }
+    case WM_SETFOCUS:
+        make_caret(hwnd);
+        return default_handling();
+    case WM_NCHITTEST: {
+        const LRESULT hit = default_handling();
+        if (hit == HTCLIENT) SetCursor(LoadCursor(0, IDC_ARROW));
+        return hit;
+    }
+    case WM_INITDIALOG:
+        return 1;
+    default:
+        if (is_mouse_message(message)) {
+            on_mouse(task, hwnd, message, wparam);
+            return default_handling();
+        }
+        return default_handling();
+    }
+}
+
+}  // namespace zepra::control

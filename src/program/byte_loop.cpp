@@ -1,0 +1,297 @@
+// The block filter. The input goes in blocks of 64 bytes; for each block three masks say which
+// bytes the copy rule keeps (32 to 127), which are the line-end byte and which are spaces.
+// Where no rule can fire inside the block (no line-end byte, and the column stays within the
+// margin and the hard limit after the block's kept bytes) the kept bytes are copied out
+// compressed. Otherwise the masks give the byte where the next rule fires: the first line-end
+// byte, the first space once the column is past the margin, or the first byte once it is past
+// the hard limit. The kept bytes before it are copied compressed, that byte takes the four
+// rules as P_DO_CHECK has them, and the block goes on after it.
+//
+// The masks come from SSE2 compares where the build has them, else from arithmetic on 64-bit
+// words; the compress is the processor's own instruction where the build has AVX-512 VBMI2,
+// else a copy for a run of kept bytes and a table of where 8 bytes' kept bytes come from. Settings
+// other than the space 32 and the highest copied byte 127 (which start-up fixes) take the rules
+// byte by byte.
+
+#include "program/byte_loop.h"
+
+#include "frame/channels/channels.h"
+#include "program/filter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#if (!defined(ZEPRA_SIMD) || ZEPRA_SIMD) && defined(__SSE2__)
+#define ZEPRA_VECTOR_MASKS 1
+#if defined(__AVX512VBMI2__) && defined(__AVX512BW__)
+#define ZEPRA_VECTOR_COMPRESS 1
+#endif
+#if defined(__BMI2__)
+#define ZEPRA_PDEP 1
+#endif
+#include <immintrin.h>
+#endif
+
+namespace zepra::conversion {
+
+namespace {
+
+constexpr std::size_t BLOCK = 64;
+// Input filtered between two hand-overs to channel #2. A byte puts at most three bytes, and a
+// compress stores up to a whole block past its end, so the output of a stretch fits.
+constexpr std::size_t STRETCH = 4096;
+constexpr std::size_t OUTPUT_ROOM = 3 * STRETCH + BLOCK;
+
+using Mask = std::uint64_t;  // bit j stands for byte j of a block
+
+inline int popcount(Mask x) {
+#if defined(__POPCNT__)
+    return __builtin_popcountll(x);
+#else
+    // Without the processor's own instruction (not in the base x86-64 set) the compiler would
+    // call a library routine.
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((x * 0x0101010101010101u) >> 56);
+#endif
+}
+
+inline int lowest(Mask x) { return __builtin_ctzll(x); }
+inline int highest(Mask x) { return 63 - __builtin_clzll(x); }
+
+// The position of the k-th set bit of x (k from 1), which has at least k.
+inline int kth_bit(Mask x, int k) {
+#if defined(ZEPRA_PDEP)
+    return lowest(_pdep_u64(Mask{1} << (k - 1), x));
+#else
+    // The byte where the running count of bits reaches k, then the bit inside it.
+    Mask c = x - ((x >> 1) & 0x5555555555555555u);
+    c = (c & 0x3333333333333333u) + ((c >> 2) & 0x3333333333333333u);
+    c = (c + (c >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    const Mask running = c * 0x0101010101010101u;  // byte i: the bits in bytes 0 to i
+    const Mask reached = ((running | 0x8080808080808080u) - 0x0101010101010101u * static_cast<Mask>(k)) &
+                         0x8080808080808080u;
+    const int byte = lowest(reached) / 8;
+    int left = k - (byte > 0 ? static_cast<int>(running >> (8 * byte - 8) & 0xFF) : 0);
+    Mask bits = x >> (8 * byte) & 0xFF;
+    for (; left > 1; --left) bits &= bits - 1;
+    return 8 * byte + lowest(bits);
+#endif
+}
+
+// The bytes after the k-th kept byte, of `count` kept ones: all of them for k of 0 or less,
+// none when the block keeps fewer than k.
+inline Mask after_kth(Mask kept, int count, std::int64_t k) {
+    if (k <= 0) return ~Mask{0};
+    if (k > count) return 0;
+    const int first = lowest(kept);
+    // Text keeps a run of bytes more often than not.
+    const int at = (kept >> first) == (~Mask{0} >> (64 - count)) ? first + static_cast<int>(k) - 1
+                                                                 : kth_bit(kept, static_cast<int>(k));
+    return at == 63 ? 0 : ~Mask{0} << (at + 1);
+}
+
+struct Masks {
+    Mask kept;    // 32 to 127
+    Mask ends;    // the line-end byte
+    Mask spaces;  // 32
+};
+
+#if defined(ZEPRA_VECTOR_MASKS)
+inline Mask bits16(__m128i m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); }
+
+// Bytes 128 to 255 are negative as signed bytes, so "greater than 31" is 32 to 127.
+inline Masks masks_of(const std::uint8_t* p, int car) {
+    const __m128i below = _mm_set1_epi8(31);
+    const __m128i space = _mm_set1_epi8(32);
+    const __m128i end = _mm_set1_epi8(static_cast<char>(car));
+    Masks m{0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        m.kept |= bits16(_mm_cmpgt_epi8(v, below)) << (16 * k);
+        m.spaces |= bits16(_mm_cmpeq_epi8(v, space)) << (16 * k);
+        m.ends |= bits16(_mm_cmpeq_epi8(v, end)) << (16 * k);
+    }
+    if (car < 0 || car > 255) m.ends = 0;
+    return m;
+}
+#else
+constexpr std::uint64_t ONES = 0x0101010101010101u;
+constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+constexpr std::uint64_t LOWS = 0x7F7F7F7F7F7F7F7Fu;
+
+// The high bit of each byte, gathered into 8 bits in byte order.
+inline Mask gather(std::uint64_t highs) { return ((highs >> 7) * 0x0102040810204080u) >> 56; }
+
+// The bytes equal to zero, as high bits; exact, without carries between bytes.
+inline std::uint64_t zero_bytes(std::uint64_t x) { return ~(((x & LOWS) + LOWS) | x) & HIGHS; }
+
+inline Masks masks_of(const std::uint8_t* p, int car) {
+    const std::uint64_t end = ONES * static_cast<std::uint8_t>(car);
+    Masks m{0, 0, 0};
+    for (int k = 0; k < 8; ++k) {
+        std::uint64_t x;
+        std::memcpy(&x, p + 8 * k, 8);
+        m.kept |= gather(((x & LOWS) + 0x6060606060606060u) & ~x & HIGHS) << (8 * k);
+        m.spaces |= gather(zero_bytes(x ^ (ONES * 32))) << (8 * k);
+        m.ends |= gather(zero_bytes(x ^ end)) << (8 * k);
+    }
+    if (car < 0 || car > 255) m.ends = 0;
+    return m;
+}
+#endif
+
+#if !defined(ZEPRA_VECTOR_COMPRESS)
+// For each pattern of 8 kept bits, where its kept bytes come from, in order.
+constexpr auto PICKS = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> t{};
+    for (int m = 0; m < 256; ++m) {
+        int n = 0;
+        for (int j = 0; j < 8; ++j)
+            if (m >> j & 1) t[m][n++] = static_cast<std::uint8_t>(j);
+    }
+    return t;
+}();
+#endif
+
+// Copies the `count` bytes of the block at p that `sel` marks to d, in order; returns the end
+// of what was copied. It may store up to a whole block beyond that end, and read
+// p[0..2 * BLOCK).
+inline std::uint8_t* compress(std::uint8_t* d, const std::uint8_t* p, Mask sel, int count) {
+    if (sel == 0) return d;
+#if defined(ZEPRA_VECTOR_COMPRESS)
+    _mm512_storeu_si512(d, _mm512_maskz_compress_epi8(sel, _mm512_loadu_si512(p)));
+    return d + count;
+#else
+    const int from = lowest(sel);
+    if ((sel >> from) == (~Mask{0} >> (64 - count))) {
+        std::memcpy(d, p + from, BLOCK);  // one run of kept bytes
+        return d + count;
+    }
+    for (int g = from / 8; g <= highest(sel) / 8; ++g) {
+        const auto bits = static_cast<unsigned>(sel >> (8 * g) & 0xFF);
+        const std::uint8_t* q = p + 8 * g;
+        for (int k = 0; k < 8; ++k) d[k] = q[PICKS[bits][k]];
+        d += popcount(bits);
+    }
+    return d;
+#endif
+}
+
+// Filters the bytes of one block that `todo` marks (a run from byte 0); p[0..2 * BLOCK) may
+// be read.
+inline std::uint8_t* filter_block(const FilterSettings& s, std::int64_t quiet, FilterState& st,
+                                  const std::uint8_t* p, Mask todo, std::uint8_t* d) {
+    const Masks m = masks_of(p, s.car);
+    while (todo != 0) {
+        const Mask kept = m.kept & todo;
+        const int count = popcount(kept);
+        const std::int64_t col = st.count;
+        const std::int64_t reach = col + count;
+        Mask fire = m.ends & todo;
+        if (reach > quiet) {
+            if (reach > s.margin) {
+                fire |= m.spaces & todo & after_kth(kept, count, s.margin - col + 1);
+            }
+            if (reach > s.last) fire |= todo & after_kth(kept, count, s.last - col + 1);
+        }
+        if (fire == 0) {
+            d = compress(d, p, kept, count);
+            st.count = static_cast<std::int32_t>(reach);
+            const int top = highest(todo);
+            st.grab = p[top];
+            st.flag = (kept >> top & 1) ? 0 : 1;
+            return d;
+        }
+        const int at = lowest(fire);
+        const Mask before = kept & ((Mask{1} << at) - 1);
+        const int taken = popcount(before);
+        d = compress(d, p, before, taken);
+        st.count += taken;
+        d += apply_rules(s, st, p[at], d);
+        todo &= at == 63 ? 0 : ~Mask{0} << (at + 1);
+    }
+    return d;
+}
+
+// Filters p[0..n) into d; returns the end of the output.
+std::uint8_t* filter_stretch(const FilterSettings& s, FilterState& st, const std::uint8_t* p,
+                             std::size_t n, std::uint8_t* d) {
+    if (s.sp != 32 || s.big != 127) {
+        for (std::size_t i = 0; i < n; ++i) d += apply_rules(s, st, p[i], d);
+        return d;
+    }
+    // The highest column at which a block may start and no rule fire inside it.
+    const std::int64_t quiet = std::min(s.margin, s.last);
+    std::size_t i = 0;
+    // A block may be read a block past its end, so whole blocks stop one block before the
+    // end; the rest goes through a copy with room behind it.
+    for (; i + 2 * BLOCK <= n; i += BLOCK) d = filter_block(s, quiet, st, p + i, ~Mask{0}, d);
+    std::uint8_t tail[4 * BLOCK] = {};
+    std::memcpy(tail, p + i, n - i);
+    for (std::size_t t = 0; i < n; i += BLOCK, t += BLOCK) {
+        const std::size_t k = std::min(BLOCK, n - i);
+        d = filter_block(s, quiet, st, tail + t, k == BLOCK ? ~Mask{0} : (Mask{1} << k) - 1, d);
+    }
+    return d;
+}
+
+}  // namespace
+
+void filter_bytes(Program& task, const std::uint8_t* p, std::size_t n) {
+    ConversionVars& c = task.conv;
+    const FilterSettings s = filter_settings(c);
+    FilterState st{c.L_COUNT, c.L_GRAB, c.L_FLAG};
+    std::uint8_t out[OUTPUT_ROOM];
+    for (std::size_t i = 0; i < n; i += STRETCH) {
+        const std::size_t k = std::min(STRETCH, n - i);
+        const std::uint8_t* end = filter_stretch(s, st, p + i, k, out);
+        put_bytes(task, OUTPUT_CHANNEL, out, static_cast<std::size_t>(end - out));
+    }
+    c.L_COUNT = st.count;
+    c.L_GRAB = st.grab;
+    c.L_FLAG = st.flag;
+}
+
+ConvertResult convert_bytes_per_byte(Program& task, std::uint64_t max_bytes) {
+    ConvertResult r;
+    while (r.bytes < max_bytes) {
+        if (EOF_(task, INPUT_CHANNEL)) {
+            r.at_end = true;
+            break;
+        }
+        task.conv.L_GRAB = ASC(INPSTR(task, 1, INPUT_CHANNEL));
+        P_DO_CHECK(task);
+        ++r.bytes;
+    }
+    return r;
+}
+
+ConvertResult convert_bytes(Program& task, std::uint64_t max_bytes) {
+    ConvertResult r;
+    while (r.bytes < max_bytes) {
+        const std::span<const std::uint8_t> ready = input_span(task, INPUT_CHANNEL);
+        if (!ready.empty()) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(ready.size(), max_bytes - r.bytes));
+            filter_bytes(task, ready.data(), n);
+            take_input(task, INPUT_CHANNEL, n);
+            r.bytes += n;
+            continue;
+        }
+        // An empty buffer, or a Ctrl-Z as its last byte: the end-of-file rule decides, and
+        // reads on.
+        if (EOF_(task, INPUT_CHANNEL)) {
+            r.at_end = true;
+            break;
+        }
+        if (!input_span(task, INPUT_CHANNEL).empty()) continue;
+        task.conv.L_GRAB = ASC(INPSTR(task, 1, INPUT_CHANNEL));
+        P_DO_CHECK(task);
+        ++r.bytes;
+    }
+    return r;
+}
+
+}  // namespace zepra::conversion

@@ -1,0 +1,10 @@
+#pragma once
+// One whole conversion, started by START.
+
+#include "program/program_state.h"
+
+namespace zepra {
+
+void P_MAIN(Program& task);
+
+}  // namespace zepra
