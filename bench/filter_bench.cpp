@@ -58,7 +58,7 @@ const std::string& text_file() {
     return *path;
 }
 
-void set_up(zepra::Task& task) {
+void set_up(zepra::Program& task) {
     zepra::conversion::set_startup_defaults(task.conv);
     zepra::conversion::OPEN(task, "o", 2, "/dev/null", 128);
 }
@@ -95,7 +95,7 @@ void BM_FilterInMemory(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
 }
 
-template <zepra::conversion::ConvertResult (*LOOP)(zepra::Task&, std::uint64_t)>
+template <zepra::conversion::ConvertResult (*LOOP)(zepra::Program&, std::uint64_t)>
 void BM_ChannelLoop(benchmark::State& state) {
     const std::string& path = text_file();
     for (auto _ : state) {

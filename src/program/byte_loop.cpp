@@ -71,8 +71,8 @@ inline int kth_bit(Mask x, int k) {
     c = (c & 0x3333333333333333u) + ((c >> 2) & 0x3333333333333333u);
     c = (c + (c >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
     const Mask running = c * 0x0101010101010101u;  // byte i: the bits in bytes 0 to i
-    const Mask reached = ((running | 0x8080808080808080u) - 0x0101010101010101u * static_cast<Mask>(k)) &
-                         0x8080808080808080u;
+    const Mask wanted = 0x0101010101010101u * static_cast<Mask>(k);
+    const Mask reached = ((running | 0x8080808080808080u) - wanted) & 0x8080808080808080u;
     const int byte = lowest(reached) / 8;
     int left = k - (byte > 0 ? static_cast<int>(running >> (8 * byte - 8) & 0xFF) : 0);
     Mask bits = x >> (8 * byte) & 0xFF;
@@ -88,8 +88,8 @@ inline Mask after_kth(Mask kept, int count, std::int64_t k) {
     if (k > count) return 0;
     const int first = lowest(kept);
     // Text keeps a run of bytes more often than not.
-    const int at = (kept >> first) == (~Mask{0} >> (64 - count)) ? first + static_cast<int>(k) - 1
-                                                                 : kth_bit(kept, static_cast<int>(k));
+    const bool run = (kept >> first) == (~Mask{0} >> (64 - count));
+    const int at = run ? first + static_cast<int>(k) - 1 : kth_bit(kept, static_cast<int>(k));
     return at == 63 ? 0 : ~Mask{0} << (at + 1);
 }
 
@@ -274,7 +274,8 @@ ConvertResult convert_bytes(Program& task, std::uint64_t max_bytes) {
     while (r.bytes < max_bytes) {
         const std::span<const std::uint8_t> ready = input_span(task, INPUT_CHANNEL);
         if (!ready.empty()) {
-            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(ready.size(), max_bytes - r.bytes));
+            const auto n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(ready.size(), max_bytes - r.bytes));
             filter_bytes(task, ready.data(), n);
             take_input(task, INPUT_CHANNEL, n);
             r.bytes += n;

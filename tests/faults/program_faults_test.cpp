@@ -189,7 +189,8 @@ TEST_F(FaultTest, ShutdownWhileTheAlertButtonIsHeldEndsAtOnce) {
 TEST_F(FaultTest, SigtermEndsARunFromAnEndlessInput) {
     ASSERT_EQ(::mkfifo(m_dir.path("in.fifo").c_str(), 0600), 0);
     const std::string line = std::string(50, 'a') + "\n";  // copied as it is
-    const pid_t pid = start_session(m_dir, "type in.fifo\nkey Tab\ntype out.txt\nkey Enter\nkey Space\n");
+    const pid_t pid =
+        start_session(m_dir, "type in.fifo\nkey Tab\ntype out.txt\nkey Enter\nkey Space\n");
     ASSERT_GT(pid, 0);
     const auto previous = std::signal(SIGPIPE, SIG_IGN);  // the writer learns of the end by EPIPE
     std::thread writer([&] {

@@ -300,8 +300,8 @@ void put_bytes(Task& task, int channel, const std::uint8_t* bytes, std::size_t n
 std::span<const std::uint8_t> input_span(Task& task, int channel) {
     const ChannelBlock* in = open_block(task.channels, channel);
     if (!in || in->mode != MODE_INPUT || in->valid <= in->position) return {};
-    const std::uint32_t n = in->valid - in->position - (in->buffer[in->valid - 1] == CTRL_Z ? 1 : 0);
-    return {in->buffer + in->position, n};
+    const std::uint32_t last_is_ctrl_z = in->buffer[in->valid - 1] == CTRL_Z ? 1 : 0;
+    return {in->buffer + in->position, in->valid - in->position - last_is_ctrl_z};
 }
 
 void take_input(Task& task, int channel, std::size_t n) {
