@@ -60,6 +60,21 @@ inline int popcount(Mask x) {
 
 inline int lowest(Mask x) { return __builtin_ctzll(x); }
 inline int highest(Mask x) { return 63 - __builtin_clzll(x); }
+// Whether the set bits of x (not 0) are one run. Without shifts, which cost more than one
+// instruction where the build has only the base x86-64 set.
+inline bool one_run(Mask x) { return ((x + (x & (0 - x))) & x) == 0; }
+
+// For each pattern of 8 bits, the positions of its set bits in order: where the kept bytes of
+// 8 bytes come from.
+constexpr auto PICKS = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> t{};
+    for (int m = 0; m < 256; ++m) {
+        int n = 0;
+        for (int j = 0; j < 8; ++j)
+            if (m >> j & 1) t[m][n++] = static_cast<std::uint8_t>(j);
+    }
+    return t;
+}();
 
 // The position of the k-th set bit of x (k from 1), which has at least k.
 inline int kth_bit(Mask x, int k) {
@@ -74,10 +89,8 @@ inline int kth_bit(Mask x, int k) {
     const Mask wanted = 0x0101010101010101u * static_cast<Mask>(k);
     const Mask reached = ((running | 0x8080808080808080u) - wanted) & 0x8080808080808080u;
     const int byte = lowest(reached) / 8;
-    int left = k - (byte > 0 ? static_cast<int>(running >> (8 * byte - 8) & 0xFF) : 0);
-    Mask bits = x >> (8 * byte) & 0xFF;
-    for (; left > 1; --left) bits &= bits - 1;
-    return 8 * byte + lowest(bits);
+    const int left = k - (byte > 0 ? static_cast<int>(running >> (8 * byte - 8) & 0xFF) : 0);
+    return 8 * byte + PICKS[x >> (8 * byte) & 0xFF][left - 1];
 #endif
 }
 
@@ -86,10 +99,9 @@ inline int kth_bit(Mask x, int k) {
 inline Mask after_kth(Mask kept, int count, std::int64_t k) {
     if (k <= 0) return ~Mask{0};
     if (k > count) return 0;
-    const int first = lowest(kept);
     // Text keeps a run of bytes more often than not.
-    const bool run = (kept >> first) == (~Mask{0} >> (64 - count));
-    const int at = run ? first + static_cast<int>(k) - 1 : kth_bit(kept, static_cast<int>(k));
+    const int at = one_run(kept) ? lowest(kept) + static_cast<int>(k) - 1
+                                 : kth_bit(kept, static_cast<int>(k));
     return at == 63 ? 0 : ~Mask{0} << (at + 1);
 }
 
@@ -143,19 +155,6 @@ inline Masks masks_of(const std::uint8_t* p, int car) {
 }
 #endif
 
-#if !defined(ZEPRA_VECTOR_COMPRESS)
-// For each pattern of 8 kept bits, where its kept bytes come from, in order.
-constexpr auto PICKS = [] {
-    std::array<std::array<std::uint8_t, 8>, 256> t{};
-    for (int m = 0; m < 256; ++m) {
-        int n = 0;
-        for (int j = 0; j < 8; ++j)
-            if (m >> j & 1) t[m][n++] = static_cast<std::uint8_t>(j);
-    }
-    return t;
-}();
-#endif
-
 // Copies the `count` bytes of the block at p that `sel` marks to d, in order; returns the end
 // of what was copied. It may store up to a whole block beyond that end, and read
 // p[0..2 * BLOCK).
@@ -166,8 +165,8 @@ inline std::uint8_t* compress(std::uint8_t* d, const std::uint8_t* p, Mask sel, 
     return d + count;
 #else
     const int from = lowest(sel);
-    if ((sel >> from) == (~Mask{0} >> (64 - count))) {
-        std::memcpy(d, p + from, BLOCK);  // one run of kept bytes
+    if (one_run(sel)) {
+        std::memcpy(d, p + from, BLOCK);
         return d + count;
     }
     for (int g = from / 8; g <= highest(sel) / 8; ++g) {
@@ -205,13 +204,13 @@ inline std::uint8_t* filter_block(const FilterSettings& s, std::int64_t quiet, F
             st.flag = (kept >> top & 1) ? 0 : 1;
             return d;
         }
-        const int at = lowest(fire);
-        const Mask before = kept & ((Mask{1} << at) - 1);
+        const Mask first = fire & (0 - fire);
+        const Mask before = kept & (first - 1);
         const int taken = popcount(before);
         d = compress(d, p, before, taken);
         st.count += taken;
-        d += apply_rules(s, st, p[at], d);
-        todo &= at == 63 ? 0 : ~Mask{0} << (at + 1);
+        d += apply_rules(s, st, p[lowest(first)], d);
+        todo &= ~(first ^ (first - 1));  // the bytes after it
     }
     return d;
 }
