@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #if (!defined(ZEPRA_SIMD) || ZEPRA_SIMD) && defined(__SSE2__)
@@ -73,6 +74,13 @@ constexpr auto PICKS = [] {
         for (int j = 0; j < 8; ++j)
             if (m >> j & 1) t[m][n++] = static_cast<std::uint8_t>(j);
     }
+    return t;
+}();
+
+// For each pattern of 8 bits, how many are set.
+constexpr auto COUNTS = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned m = 0; m < 256; ++m) t[m] = static_cast<std::uint8_t>(std::popcount(m));
     return t;
 }();
 
@@ -173,7 +181,7 @@ inline std::uint8_t* compress(std::uint8_t* d, const std::uint8_t* p, Mask sel, 
         const auto bits = static_cast<unsigned>(sel >> (8 * g) & 0xFF);
         const std::uint8_t* q = p + 8 * g;
         for (int k = 0; k < 8; ++k) d[k] = q[PICKS[bits][k]];
-        d += popcount(bits);
+        d += COUNTS[bits];
     }
     return d;
 #endif
