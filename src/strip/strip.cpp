@@ -42,7 +42,6 @@ using conversion::OUTPUT_CHANNEL;
 constexpr const char* NOT_FOUND = "File NOT Found - Fatal Error!";
 // 64 KiB keeps both buffers in the processor cache; no result depends on the size.
 constexpr std::uint32_t STRIP_CAPACITY = 64 * 1024;
-constexpr int OUT_OF_MEMORY = -12;
 
 void complain(const std::string& subject, const std::string& what) {
     std::fprintf(stderr, "zepra-strip: %s%s%s\n", subject.c_str(), subject.empty() ? "" : ": ",
@@ -76,6 +75,7 @@ public:
         std::string what = text;
         if (c.error_os != 0) what += std::string(" (") + std::strerror(c.error_os) + ")";
         else if (m_task.last_error == -28) what += " (disk full)";
+        else if (m_task.last_error == -12) what += std::string(" (") + std::strerror(ENOMEM) + ")";
         else if (m_task.last_error == 3) what += " (margin out of range)";
         m_progress.interrupt();
         complain(subject, what);
@@ -222,8 +222,9 @@ public:
         } catch (const std::bad_alloc&) {
             m_temp.discard();
             m_progress.interrupt();
-            complain(m_input_name, error_text(OUT_OF_MEMORY) + " (" + std::strerror(ENOMEM) + ")");
-            return OUT_OF_MEMORY & 0xFF;
+            // Said without asking for more memory.
+            std::fprintf(stderr, "zepra-strip: %s: %s\n", m_input_name.c_str(), OUT_OF_MEMORY_TEXT);
+            return OUT_OF_MEMORY_STATUS;
         }
     }
 

@@ -91,6 +91,7 @@ void handle_fatal_signals() {
     auto take = [](int sig) {
         struct sigaction now {};
         if (::sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) return;
+        if (now.sa_handler == on_fatal_signal) return;  // taken over already, by an earlier run
         g_before[sig] = now;
         struct sigaction mine {};
         mine.sa_handler = on_fatal_signal;
