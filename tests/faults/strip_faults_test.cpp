@@ -217,6 +217,7 @@ TEST_F(FaultTest, StripUnderAnAddressSpaceLimit) {
     const std::string input = sample_text(8 << 20, 5);
     const std::string want = model::convert(input, 10, 60);
     std::string out = m_dir.path("out.txt");
+    ::signal(SIGPIPE, SIG_IGN);  // a run that ended early makes the feeding here fail
     const char* bin = std::getenv("ZEPRA_BIN_DIR");
     const std::string exe = std::string(bin ? bin : ZEPRA_BIN_DIR) + "/zepra-strip";
     for (std::size_t extra : {std::size_t{0}, std::size_t{64} << 10, std::size_t{1} << 20,
@@ -233,13 +234,13 @@ TEST_F(FaultTest, StripUnderAnAddressSpaceLimit) {
             ::dup2(errs[1], 2);
             ::close(feed[1]);
             ::close(errs[0]);
-            ::execl(exe.c_str(), exe.c_str(), "-q", "-", out.c_str(), nullptr);
+            ::execl(exe.c_str(), exe.c_str(), "-", out.c_str(), nullptr);
             ::_exit(127);
         }
         ::close(feed[0]);
         ::close(errs[1]);
         // Started: it waits for its input with its output open.
-        ASSERT_EQ(::write(feed[1], "x", 1), 1);
+        ASSERT_EQ(::write(feed[1], input.data(), 1), 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const rlim_t limit = address_space(pid) + extra;
         const rlimit as{limit, limit};

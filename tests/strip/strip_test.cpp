@@ -701,6 +701,8 @@ int slow_run(int err_fd, int drain, std::string& drained, const SlowRun& how = {
     }
     ::close(feed[0]);
     ::close(err_fd);
+    // A child that ended early is a failed write here, not the end of the tests.
+    ::signal(SIGPIPE, SIG_IGN);
     std::thread reader([&] {
         char buf[512];
         for (;;) {
@@ -786,15 +788,17 @@ TEST_F(Strip, ProgressWhereItIsWanted) {
 // The progress says "done" only when the output is complete: a disk that is full at the close
 // gets the error on a line of its own, and no "done".
 TEST_F(Strip, ProgressSaysDoneOnlyAfterTheClose) {
-    fs::path err = m_root / "slow.err";
-    std::string none;
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::string shown;
     // Bytes that the filter drops fill nothing; "end" is all there is to write, at the close.
-    EXPECT_EQ(slow_run(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), -1, none,
-                       {.args = {"--progress", "-", "/dev/full"}, .fill = '\x01'}),
-              228);
-    const std::string shown = slurp(err);
-    EXPECT_NE(shown.find("MiB\nzepra-strip: /dev/full: ZEPRA Runtime Error -028 (No space left on device)\n"),
-              std::string::npos) << shown;
+    EXPECT_EQ(slow_run(slave, master, shown, {.args = {"-", "/dev/full"}, .fill = '\x01'}), 228);
+    ::close(master);
+    // The terminal turns each line end into CR LF.
+    EXPECT_NE(shown.find("MiB\r\nzepra-strip: /dev/full: ZEPRA Runtime Error -028 (No space "
+                         "left on device)\r\n"),
+              std::string::npos)
+        << shown;
     EXPECT_EQ(shown.find("done"), std::string::npos) << shown;
 }
 
