@@ -9,7 +9,6 @@
 namespace zepra::strip {
 
 using conversion::ChannelBlock;
-using conversion::ConversionState;
 using conversion::INPUT_CHANNEL;
 
 namespace {
@@ -20,7 +19,7 @@ const char* kind(int byte) { return byte == 13 ? "CR" : "LF"; }
 
 void LineEndWatch::look(Task& task) {
     if (m_kept_seen) return;
-    const ChannelBlock* b = conversion::open_block(task.conv, INPUT_CHANNEL);
+    const ChannelBlock* b = conversion::open_block(task.channels, INPUT_CHANNEL);
     if (!b || b->valid <= b->position) return;
     // Offsets in the input are taken modulo 2^32, as the channel counts them: between two
     // looks less than a buffer goes by.
@@ -44,7 +43,7 @@ namespace {
 
 // The filter's four rules for one byte, as P_DO_CHECK applies them, counting instead of
 // writing. `count` is the column count L_COUNT.
-void count_byte(const ConversionState& c, std::int32_t grab, std::int32_t& count,
+void count_byte(const conversion::ConversionVars& c, std::int32_t grab, std::int32_t& count,
                 CheckCounts& k) {
     bool written_as_line_end = false;
     if (grab == c.L_CAR) {
@@ -70,13 +69,13 @@ void count_byte(const ConversionState& c, std::int32_t grab, std::int32_t& count
 
 }  // namespace
 
-CheckCounts check_input(Task& task) {
-    ConversionState& c = task.conv;
+CheckCounts check_input(Program& task) {
+    conversion::ConversionVars& c = task.conv;
     CheckCounts k;
     std::int32_t count = c.L_COUNT;
     for (;;) {
         if (conversion::EOF_(task, INPUT_CHANNEL)) break;
-        ChannelBlock* b = conversion::open_block(c, INPUT_CHANNEL);
+        ChannelBlock* b = conversion::open_block(task.channels, INPUT_CHANNEL);
         // All the bytes read but a last Ctrl-Z, whose fate the end-of-file rule decides with
         // what comes after it; after EOF said "not the end" there is at least one byte more.
         std::uint32_t n = b->valid - b->position;
@@ -90,7 +89,7 @@ CheckCounts check_input(Task& task) {
         b->position += n;
     }
     // A Ctrl-Z that ends the input is not converted.
-    if (const ChannelBlock* b = conversion::open_block(c, INPUT_CHANNEL);
+    if (const ChannelBlock* b = conversion::open_block(task.channels, INPUT_CHANNEL);
         b && b->valid > b->position) {
         k.dropped += b->valid - b->position;
     }

@@ -3,7 +3,7 @@
 // every one of them and so joins all lines into one. And what --check reports: what a
 // conversion would do to an input, counted by the filter's own rules.
 
-#include "frame/task.h"
+#include "program/program_state.h"
 
 #include <cstdint>
 #include <string>
@@ -46,7 +46,7 @@ struct CheckCounts {
 // Reads channel #1 to its end by the end-of-file rule and counts, without writing, what the
 // filter would do with each byte under the task's settings (L_CAR, L_C1, L_LAST, ...). A
 // failed read is run-time error -13, as in a conversion.
-CheckCounts check_input(Task& task);
+CheckCounts check_input(Program& task);
 
 // The --check line of one input, without its name: "2 LF, 0 CR; 3 bytes dropped; ...".
 std::string check_report(const CheckCounts& counts, int kept);

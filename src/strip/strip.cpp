@@ -7,9 +7,10 @@
 #include "strip/strip.h"
 
 #include "frame/channels/channels.h"
-#include "frame/fpu.h"
+#include "frame/task/fpu.h"
 #include "frame/number/number.h"
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
+#include "program/program_state.h"
 #include "platform/dos/dos.h"
 #include "program/byte_loop.h"
 #include "program/filter.h"
@@ -63,7 +64,7 @@ public:
           m_margin(std::move(margin)), m_progress(progress) {}
 
     void show(const std::string& text) override {
-        const conversion::ConversionState& c = m_task.conv;
+        const conversion::ChannelState& c = m_task.channels;
         if (c.error_channel == OUTPUT_CHANNEL && c.error_os == EPIPE && m_output_is_pipe) {
             m_broken_pipe = true;
             return;
@@ -208,7 +209,7 @@ public:
         m_task.error_box = &m_box;
         fpu_init(m_task);
         conversion::set_startup_defaults(m_task.conv);
-        m_task.conv.channel_capacity = STRIP_CAPACITY;
+        m_task.channels.channel_capacity = STRIP_CAPACITY;
     }
 
     // The outcome; after a run-time error its exit code, the temporary file gone by then.
@@ -246,7 +247,7 @@ private:
 
     // Takes the settings and looks at the input; false when it is refused (said already).
     bool look_at_input(struct stat* in_st) {
-        conversion::ConversionState& c = m_task.conv;
+        conversion::ConversionVars& c = m_task.conv;
         c.L_CAR = m_options.line_end;
         c.X_C = m_options.margin;
         c.L_C1 = conversion::margin_value(m_task, c.X_C);
@@ -351,7 +352,7 @@ private:
             // at before it is converted.
             if (conversion::EOF_(m_task, INPUT_CHANNEL)) break;
             watch.look(m_task);
-            const conversion::ChannelBlock* in = conversion::open_block(m_task.conv, INPUT_CHANNEL);
+            const conversion::ChannelBlock* in = conversion::open_block(m_task.channels, INPUT_CHANNEL);
             const conversion::ConvertResult r =
                 conversion::convert_bytes(m_task, std::max<std::uint32_t>(1, in->valid - in->position));
             m_progress.step(r.bytes, length);
@@ -401,8 +402,8 @@ private:
     }
 
     [[noreturn]] void channel_error(int channel, int number, int os_error) {
-        m_task.conv.error_channel = channel;
-        m_task.conv.error_os = os_error;
+        m_task.channels.error_channel = channel;
+        m_task.channels.error_os = os_error;
         raise_error(m_task, number);
     }
 
@@ -444,7 +445,7 @@ private:
     Job m_job;
     std::string m_input_name;
     TempFile m_temp;
-    Task m_task;
+    Program m_task;
     ProgressLine m_progress;
     StderrBox m_box;
 };
