@@ -197,6 +197,8 @@ const FilterCase FILTER_CASES[] = {
      "joined into one\n"},
     {"BothKindsAreNoWarning", {"--cr", "in.txt"}, "", 0, "one\rtwo\r", ""},
     {"NoLineEndsAreNoWarning", {"--cr"}, "one two", 0, "one two", ""},
+    // A kept line end that comes only buffers after the other kind is no join.
+    {"KeptLineEndLateIsNoWarning", {}, std::string(300000, '\r') + "\n", 0, "\n", ""},
     // --check writes nothing, and its status says whether a conversion would change the text.
     {"CheckUnchanged", {"-c", "lf.txt"}, "", 0,
      "lf.txt: 2 LF, 0 CR; 0 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
@@ -460,6 +462,35 @@ TEST_F(Strip, InPlaceFollowsLinksAndKeepsPermissionBits) {
         EXPECT_EQ(st.st_uid, 65534u);
     }
     EXPECT_EQ(listing(), (std::vector<std::string>{"a-link", "b.txt", "real"}));
+}
+
+// -k gives the written file its input's times; --force converts in place a file whose lines
+// are joined, with the warning.
+TEST_F(Strip, KeepDateAndForce) {
+    const timespec old_times[2] = {{978307200, 0}, {978307200, 0}};  // 2001-01-01
+    auto mtime = [&](const char* name) {
+        struct stat st {};
+        EXPECT_EQ(::stat(at(name).c_str(), &st), 0);
+        return st.st_mtim.tv_sec;
+    };
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        put(at(name), "x\r\n");
+        ASSERT_EQ(::utimensat(AT_FDCWD, at(name).c_str(), old_times, 0), 0);
+    }
+    EXPECT_EQ(run({"-i", "-k", "a.txt"}).status, 0);
+    EXPECT_EQ(run({"--in-place", "b.txt"}).status, 0);
+    EXPECT_EQ(run({"--keep-date", "c.txt", "d.txt"}).status, 0);
+    EXPECT_EQ(slurp(at("a.txt")), "x\n");
+    EXPECT_EQ(mtime("a.txt"), 978307200);
+    EXPECT_NE(mtime("b.txt"), 978307200);
+    EXPECT_EQ(mtime("d.txt"), 978307200);
+
+    put(at("cr.txt"), "a\rb\r");
+    Outcome o = run({"-ik", "--force", "cr.txt"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "zepra-strip: cr.txt: warning: holds only CR line ends, which --lf drops: "
+                     "its lines are joined into one\n");
+    EXPECT_EQ(slurp(at("cr.txt")), "ab");
 }
 
 // A FILE that is missing or fails is reported and the others are still converted; the status
