@@ -44,7 +44,8 @@ std::vector<unsigned char> resample(const platform::user::IconImage& icon, int s
             const double alpha = sum[3] / area;
             unsigned char* o = &out[(static_cast<std::size_t>(y) * size + x) * 4];
             for (int c = 0; c < 3; ++c) {
-                o[c] = static_cast<unsigned char>(alpha > 0 ? std::clamp(sum[c] / sum[3] + 0.5, 0.0, 255.0) : 0);
+                const double value = alpha > 0 ? sum[c] / sum[3] : 0.0;
+                o[c] = static_cast<unsigned char>(std::clamp(value + 0.5, 0.0, 255.0));
             }
             o[3] = static_cast<unsigned char>(std::clamp(alpha * 255 + 0.5, 0.0, 255.0));
         }

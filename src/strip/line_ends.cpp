@@ -103,10 +103,10 @@ std::string check_report(const CheckCounts& k, int kept) {
                        " bytes dropped; lines broken: " + n(k.margin_breaks) +
                        " at the margin, " + n(k.hard_breaks) + " at 80; ";
     const bool joined = (kept == 13 ? k.cr : k.lf) == 0 && (kept == 13 ? k.lf : k.cr) > 0;
-    if (k.unchanged()) line += "unchanged";
-    else if (joined) line += "would change, joining its lines (--" + std::string(kept == 13 ? "cr" : "lf") + " drops every " + kind(kept == 13 ? 10 : 13) + ")";
-    else line += "would change";
-    return line;
+    if (k.unchanged()) return line + "unchanged";
+    if (!joined) return line + "would change";
+    return line + "would change, joining its lines (--" + (kept == 13 ? "cr" : "lf") +
+           " drops every " + kind(kept == 13 ? 10 : 13) + ")";
 }
 
 }  // namespace zepra::strip

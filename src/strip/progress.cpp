@@ -24,8 +24,9 @@ void ProgressLine::step(std::uint64_t bytes, std::int64_t length) {
     }
     char figure[32];
     if (length > 0) {
+        const auto whole = static_cast<std::uint64_t>(length);
         std::snprintf(figure, sizeof figure, "%3d%%",
-                      static_cast<int>(std::min<std::uint64_t>(100, m_done * 100 / static_cast<std::uint64_t>(length))));
+                      static_cast<int>(std::min<std::uint64_t>(100, m_done * 100 / whole)));
     } else if (m_done < (1u << 20)) {
         std::snprintf(figure, sizeof figure, "%llu KiB",
                       static_cast<unsigned long long>(m_done >> 10));

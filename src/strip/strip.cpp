@@ -352,9 +352,10 @@ private:
             // at before it is converted.
             if (conversion::EOF_(m_task, INPUT_CHANNEL)) break;
             watch.look(m_task);
-            const conversion::ChannelBlock* in = conversion::open_block(m_task.channels, INPUT_CHANNEL);
-            const conversion::ConvertResult r =
-                conversion::convert_bytes(m_task, std::max<std::uint32_t>(1, in->valid - in->position));
+            const conversion::ChannelBlock* in =
+                conversion::open_block(m_task.channels, INPUT_CHANNEL);
+            const conversion::ConvertResult r = conversion::convert_bytes(
+                m_task, std::max<std::uint32_t>(1, in->valid - in->position));
             m_progress.step(r.bytes, length);
             if (r.at_end) break;
         }
@@ -515,7 +516,9 @@ int run(int argc, char** argv) {
     if (o.mode == Mode::convert) {
         jobs.push_back(Job{o.files[0], o.files[1]});
     } else {
-        for (const std::string& f : o.files) jobs.push_back(Job{f, o.mode == Mode::in_place ? f : ""});
+        for (const std::string& f : o.files) {
+            jobs.push_back(Job{f, o.mode == Mode::in_place ? f : std::string()});
+        }
     }
     // A FILE that fails does not keep the others from being converted; the status is the
     // first run-time error's exit code, else 1 when a FILE was refused (or would change).

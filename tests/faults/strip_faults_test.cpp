@@ -247,14 +247,17 @@ TEST_F(FaultTest, StripUnderAnAddressSpaceLimit) {
         ASSERT_EQ(::prlimit(pid, RLIMIT_AS, &as, nullptr), 0);
         const std::string rest = input.substr(1);
         for (std::size_t at = 0; at < rest.size();) {
-            const ssize_t n = ::write(feed[1], rest.data() + at, std::min<std::size_t>(1 << 16, rest.size() - at));
+            const std::size_t piece = std::min<std::size_t>(1 << 16, rest.size() - at);
+            const ssize_t n = ::write(feed[1], rest.data() + at, piece);
             if (n <= 0) break;  // it ended early
             at += static_cast<std::size_t>(n);
         }
         ::close(feed[1]);
         std::string err;
         char buf[512];
-        for (ssize_t n; (n = ::read(errs[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(errs[0], buf, sizeof buf)) > 0;) {
+            err.append(buf, static_cast<std::size_t>(n));
+        }
         ::close(errs[0]);
         int wstatus = 0;
         ::waitpid(pid, &wstatus, 0);
@@ -266,7 +269,9 @@ TEST_F(FaultTest, StripUnderAnAddressSpaceLimit) {
             EXPECT_EQ(WEXITSTATUS(wstatus), strip::OUT_OF_MEMORY_STATUS) << err;
             const std::string tail = std::string(": ") + strip::OUT_OF_MEMORY_TEXT + "\n";
             EXPECT_EQ(err.rfind("zepra-strip: ", 0), 0u) << err;
-            EXPECT_TRUE(err.size() > tail.size() && err.compare(err.size() - tail.size(), tail.size(), tail) == 0) << err;
+            EXPECT_TRUE(err.size() > tail.size() &&
+                        err.compare(err.size() - tail.size(), tail.size(), tail) == 0)
+                << err;
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
             EXPECT_EQ(read_file(out), "what the output held before\n");
         }
