@@ -325,7 +325,7 @@ private:
         int sync_fd = -1;      // what --sync flushes when it is no temporary file
         if (out_fd >= 0) {
             const int fd = out_handle.release();
-            conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, fd);
+            open_descriptor('o', OUTPUT_CHANNEL, fd);
             on_disk = out_exists && S_ISREG(out_st.st_mode);
             if (on_disk) sync_fd = out_fd;
             write_behind(fd);
@@ -397,9 +397,16 @@ private:
             conversion::OPEN(m_task, "i", INPUT_CHANNEL, m_job.input, 128);
             return;
         }
-        const int fd = ::dup(STDIN_FILENO);
-        if (fd < 0) channel_error(INPUT_CHANNEL, -24, errno);
-        conversion::open_on_handle(m_task, 'i', INPUT_CHANNEL, fd);
+        open_descriptor('i', INPUT_CHANNEL, ::dup(STDIN_FILENO));
+    }
+
+    // A descriptor of this process (standard input or output, a temporary file) opened on a
+    // channel, as a handle of the file services; one that could not be had is run-time error
+    // -24, as a failed open.
+    void open_descriptor(char mode, int channel, int fd) {
+        const platform::dos::Result h = platform::dos::adopt_descriptor(fd);
+        if (!h.ok) channel_error(channel, -24, h.error);
+        conversion::open_on_handle(m_task, mode, channel, static_cast<int>(h.value));
     }
 
     [[noreturn]] void channel_error(int channel, int number, int os_error) {
@@ -438,7 +445,7 @@ private:
             // A new owner takes the set-user-ID bits away; they are given back where allowed.
             (void)::fchmod(fd, mode);
         }
-        conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, fd);
+        open_descriptor('o', OUTPUT_CHANNEL, fd);
         write_behind(fd);
     }
 
