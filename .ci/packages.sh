@@ -3,7 +3,7 @@
 # script stops.
 ZEPRA_PACKAGES=(cmake g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev
     nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xdotool
-    imagemagick x11-utils xclip hyperfine clang libclang-rt-14-dev time man-db)
+    imagemagick x11-utils xclip hyperfine clang libclang-rt-14-dev time man-db strace)
 
 ensure_packages() {
     local missing=() p

@@ -147,8 +147,7 @@ int TempFile::link_unnamed(const std::string& name) {
 int TempFile::commit(bool sync) {
     if (m_fd < 0) return EBADF;
     int error = 0;
-    if (sync && ::fsync(m_fd) != 0) error = errno;
-    if (error == 0 && m_named.empty()) {
+    if (m_named.empty()) {
         // A target that does not exist yet is linked at once; else the file takes a hidden
         // name first, which the rename then puts over the target in one step.
         error = link_unnamed(m_target);

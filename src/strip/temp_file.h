@@ -33,9 +33,9 @@ public:
     // A descriptor of the file of its own, open until the file is put in place or discarded.
     int fd() const { return m_fd; }
 
-    // Gives the file the target's name, replacing what was there; with `sync`, the file is on
-    // the disk before, and its name after. 0, or the operating system's error (the file is
-    // then discarded).
+    // Gives the file the target's name, replacing what was there; with `sync`, its name is on
+    // the disk before this returns (the file's bytes are the caller's to flush first). 0, or
+    // the operating system's error (the file is then discarded).
     int commit(bool sync);
 
     void discard();

@@ -464,6 +464,55 @@ TEST_F(Strip, InPlaceFollowsLinksAndKeepsPermissionBits) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"a-link", "b.txt", "real"}));
 }
 
+// --sync flushes the file before it takes its name and the folder after; without it nothing
+// is flushed. Seen in the system calls that strace records.
+TEST_F(Strip, SyncFlushesTheFileAndThenItsFolder) {
+    put(at("in.txt"), "one\r\n");
+    put(at("old.txt"), "old\n");
+    const fs::path trace = m_root / "trace";
+    for (const char* output : {"new.txt", "old.txt"}) {
+        for (bool sync : {true, false}) {
+            SCOPED_TRACE(std::string(output) + (sync ? " --sync" : ""));
+            std::vector<std::string> args{"-f", "-o", trace.string(), "-e",
+                                          "trace=fsync,fdatasync,linkat,rename,openat",
+                                          strip_binary()};
+            if (sync) args.push_back("--sync");
+            args.insert(args.end(), {"in.txt", output});
+            // The sanitizer's leak check does not work under a tracer.
+            const std::string command = "cd '" + m_work.string() +
+                                        "' && ASAN_OPTIONS=detect_leaks=0 strace";
+            std::string line = command;
+            for (const std::string& a : args) line += " '" + a + "'";
+            ASSERT_EQ(std::system(line.c_str()), 0) << line;
+            EXPECT_EQ(slurp(at(output)), "one\n");
+            // The order of the calls that matter: f = fsync of the file, n = it takes its
+            // name, d = fsync of the folder.
+            std::ifstream in(trace);
+            std::string order;
+            std::string temp_fd, folder_fd;
+            for (std::string l; std::getline(in, l);) {
+                auto fd_of = [&](const std::string& call) {
+                    const std::size_t eq = l.rfind("= ");
+                    return l.find(call) != std::string::npos && eq != std::string::npos
+                               ? l.substr(eq + 2)
+                               : std::string();
+                };
+                if (l.find("O_TMPFILE") != std::string::npos) temp_fd = fd_of("openat(");
+                auto has = [&](const std::string& part) { return l.find(part) != std::string::npos; };
+                if (has("O_DIRECTORY") && has("\".\"")) folder_fd = fd_of("openat(");
+                if (!temp_fd.empty() && has("fsync(" + temp_fd + ")")) order += 'f';
+                if (!folder_fd.empty() && has("fsync(" + folder_fd + ")")) order += 'd';
+                if ((has("linkat(") || has("rename(")) && has("= 0") &&
+                    has('"' + std::string(output) + '"')) {
+                    order += 'n';
+                }
+            }
+            EXPECT_FALSE(temp_fd.empty());
+            EXPECT_EQ(order, sync ? "fnd" : "n");
+        }
+    }
+}
+
 // -k gives the written file its input's times; --force converts in place a file whose lines
 // are joined, with the warning.
 TEST_F(Strip, KeepDateAndForce) {
