@@ -219,6 +219,7 @@
     sleep(ms) {
       if (ms > 0) {
         if (timing.firstWait === null) timing.firstWait = performance.now();
+        page.waits += 1;
         refreshFiles();
       }
       return new Promise((resolve) => {
@@ -243,7 +244,10 @@
       context.putImageData(image, 0, 0, 0, top, WIDTH, rows);
       if (timing.firstShown === null) timing.firstShown = performance.now();
     },
-    beep: () => audio.beep(),
+    beep() {
+      page.beeps += 1;
+      audio.beep();
+    },
     setTitle(text) {
       document.title = text === "Zepra" ? text : `${text} – Zepra`;
     },
@@ -264,6 +268,10 @@
           "reload the page to start it again.", code !== 0);
       }
     },
+    // For the tests and the benchmark: how often the program has waited for input, how
+    // often it beeped, its exit code once it has ended, and when things happened.
+    waits: 0,
+    beeps: 0,
     exitCode: null,
     timing,
   };
