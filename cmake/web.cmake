@@ -65,7 +65,9 @@ function(zepra_web_site)
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web
     -sEXIT_RUNTIME=0
-    -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency)
+    -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
+    --post-js ${PROJECT_SOURCE_DIR}/web/zepra-files.js)
+  set_target_properties(zepra-web PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/zepra-files.js)
 
   set(copies "")
   foreach(f ${ZEPRA_PAGE_FILES})

@@ -26,7 +26,7 @@
   const replayFiles = params.getAll("file");
 
   // Times for the benchmark and the tests (milliseconds since the navigation started).
-  const timing = { firstShown: null, firstWait: null, ended: null };
+  const timing = { started: null, firstShown: null, firstWait: null, lastBeep: null, ended: null };
 
   function setStatus(text, problem) {
     statusLine.textContent = text;
@@ -246,6 +246,7 @@
     },
     beep() {
       page.beeps += 1;
+      timing.lastBeep = performance.now();
       audio.beep();
     },
     setTitle(text) {
@@ -302,6 +303,7 @@
       if (replayScript) setStatus(`Replaying ${replayScript}…`);
       else setStatus("Open a file to convert: the program's folder holds only what you open here.");
       canvas.focus();
+      timing.started = performance.now(); // the program's main follows
     },
     print: (text) => console.log(text),
     printErr(text) {
