@@ -4,7 +4,7 @@
 // program starts). The files must hold exactly what the rules say was written.
 
 #include "program/program.h"
-#include "frame/task.h"
+#include "frame/task/task.h"
 #include "fault_fixture.h"
 #include "monkey/conversion_model.h"
 #include "platform/screen/screen.h"
@@ -40,7 +40,7 @@ int run_session(const ScratchDir& dir, const std::string& script,
         if (err < 0 || ::dup2(err, 2) < 0) _exit(91);
         arm();
         int code = platform::screen::run_replay("session.replay", [] {
-            Task task;
+            Program task;
             return run_program(task);
         });
         std::fflush(nullptr);

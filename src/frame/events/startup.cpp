@@ -1,10 +1,10 @@
-// The system's start-up, the frame's part of the termination sequence, and the main program
-// run with the procedures it is given.
+// The system's start-up, the frame's part of the termination sequence, and a task run with the
+// main program it is handed.
 
 #include "frame/events/event_loop.h"
-#include "frame/fpu.h"
-#include "program/program.h"
-#include "frame/runtime_error.h"
+#include "frame/task/fpu.h"
+#include "frame/events/startup.h"
+#include "frame/task/runtime_error.h"
 #include "frame/events/window_proc.h"
 #include "frame/dialogs/dialog_service.h"
 #include "frame/windows/graphics_window.h"
@@ -97,29 +97,14 @@ std::int32_t divide(Task& task, std::int32_t dividend, std::int32_t divisor) {
 
 }  // namespace control
 
-int run_program_with(Task& task, control::Handler create_dialog, control::Handler eval_message) {
+int run_task(Task& task, control::Handler main_program) {
     try {
         if (!control::start_up(task)) {
             MessageBox(0, "Need 386 or better", nullptr, MB_ICONHAND);
             terminate(task, 255);
         }
-        OPENW(task, 1, 0, 0, 0, 0, 0);
-        conversion::ConversionState& v = task.conv;
-        v.L_LF = 10;
-        v.L_CAR = 10;
-        v.L_SP = 32;
-        v.L_BIG = 127;
-        v.L_LAST = 79;
-        v.L_C1 = 60;
-        v.L_COUNT = 0;
-        v.L_METER_COUNT = 0;
-        v.L_BYTES_TOT = 0;
-        v.L_METER_DIV = 0;
-        v.X_C = "60";
-        if (create_dialog != nullptr) create_dialog(task);
-        SetFocus(DLGITEM(task, 0, 100));
-        task.control.on_message = eval_message;
-        for (;;) ONMENU(task);
+        main_program(task);
+        terminate(task, 0);  // a main program returns only if it was written to
     } catch (const ProcessExit& exit) {
         control::bind_task(nullptr);
         return exit.code;

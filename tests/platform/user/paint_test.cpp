@@ -1,6 +1,7 @@
 // Painting: erase on show, exposure (and CS_SAVEBITS), update regions and their children,
 // paint order, and the DCs windows draw with.
 
+#include "platform/gdi/surface.h"
 #include "wm_fixture.h"
 
 namespace zepra_test {
