@@ -5,12 +5,13 @@
 #include "program/icon.h"
 #include "program/program.h"
 
+#include <functional>
 #include <string>
 
 int main(int argc, char** argv) {
-    const auto program = [] {
-        zepra::Task task;
-        return zepra::run_program(task);
+    const std::function<int()> program = [] {
+        zepra::Program state;
+        return zepra::run_program(state);
     };
     int code = 0;
     if (argc == 3 && std::string(argv[1]) == "--replay") {

@@ -41,8 +41,6 @@ EM_JS(int, zepra_next_event, (int* fields, char* code, char* key, int name_bytes
     return 1;
 });
 
-EM_JS(int, zepra_events_waiting, (), { return Module.zepraPage.eventsWaiting(); });
-
 EM_ASYNC_JS(void, zepra_sleep, (int ms), { await Module.zepraPage.sleep(ms); });
 
 EM_JS(void, zepra_show, (const std::uint8_t* rgba, int width, int height, int top, int rows), {
@@ -165,7 +163,7 @@ void WebDevice::idle() {
     // thread until input arrives or the caret blinks, unless input is already there.
     take_input();
     if (needs_present()) present();
-    if (!host::input_pending()) sleep(zepra_events_waiting() ? 0 : sleep_ms());
+    if (!host::input_pending()) sleep(sleep_ms());
     if (needs_present()) present();
 }
 
