@@ -261,6 +261,7 @@
     ended(code) {
       timing.ended = performance.now();
       page.exitCode = code;
+      canvas.classList.add("ended");
       refreshFiles();
       if (replayScript) {
         setStatus(`The replay of ${replayScript} ended with exit code ${code}.`, code !== 0);

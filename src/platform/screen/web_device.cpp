@@ -189,7 +189,9 @@ int run_web(const std::function<int()>& program) {
     report_font_problems();
     kernel::use_real_clock();
     WebDevice device;
-    return run_on_device(device, program);
+    const int code = run_on_device(device, program);
+    device.present();
+    return code;
 }
 
 void set_page_icon(const std::uint32_t* argb) {

@@ -24,10 +24,11 @@ public:
     void wait() override;
     void drawn() override;
     void beep() override;
+    // Shows the screen as it is now (also once the program has ended: the bare desktop).
+    void present();
 
 private:
     void take_input();
-    void present();
     void sleep(int ms);  // until input arrives or ms have passed; 0 only lets the browser run
     bool needs_present() const;
     int sleep_ms() const;
