@@ -77,4 +77,24 @@ function(zepra_web_site)
     list(APPEND copies ${ZEPRA_SITE}/${f})
   endforeach()
   add_custom_target(zepra_page ALL DEPENDS ${copies})
+
+  # The frame's and the program's unit tests, compiled to WebAssembly and run by node on the
+  # host's files (tests/web runs them): WebAssembly's arithmetic and file system are not the
+  # desktop's. Built only when asked for, from the host's GoogleTest sources.
+  find_path(ZEPRA_GTEST_SOURCE src/gtest-all.cc PATHS /usr/src/googletest/googletest
+            NO_CMAKE_FIND_ROOT_PATH)
+  if(ZEPRA_GTEST_SOURCE)
+    add_library(zepra_web_gtest STATIC EXCLUDE_FROM_ALL ${ZEPRA_GTEST_SOURCE}/src/gtest-all.cc
+                                                        ${ZEPRA_GTEST_SOURCE}/src/gtest_main.cc)
+    target_include_directories(zepra_web_gtest SYSTEM PUBLIC ${ZEPRA_GTEST_SOURCE}/include
+                                               PRIVATE ${ZEPRA_GTEST_SOURCE})
+    file(GLOB unit_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/frame/*.cpp
+         ${PROJECT_SOURCE_DIR}/tests/program/*.cpp ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+    add_executable(zepra-web-units EXCLUDE_FROM_ALL ${unit_sources})
+    target_include_directories(zepra-web-units PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(zepra-web-units PRIVATE ZEPRA_BIN_DIR="" ZEPRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_link_libraries(zepra-web-units PRIVATE zepra zepra_web_gtest)
+    target_link_options(zepra-web-units PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1)
+    set_target_properties(zepra-web-units PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/units)
+  endif()
 endfunction()
