@@ -95,6 +95,11 @@ export async function openPage(browser, url) {
     if (m.type() === "error") problems.push(m.text());
   });
   page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
+  // The page loads nothing from anywhere but its own server.
+  const origin = new URL(url).origin;
+  page.on("request", (r) => {
+    if (!/^(data|blob):/.test(r.url()) && new URL(r.url()).origin !== origin) problems.push(`request to ${r.url()}`);
+  });
   page.problems = problems;
   await page.goto(url, { waitUntil: "load" });
   await page.waitForFunction(

@@ -50,9 +50,11 @@ try {
       }
       return out;
     });
+    const problems = page.problems;
     await page.close();
     server.close();
 
+    check(problems.length === 0, `${c.script}: no errors in the page (${problems.join("; ")})`);
     check(code === want.code, `${c.script}: exit code ${code} in the page, ${want.code} natively ${want.stderr}`);
     const made = files(native);
     const names = Object.keys(made).filter((n) => !before.includes(n));

@@ -109,7 +109,7 @@ try {
   await page.waitForFunction(() => Module.zepraPage.exitCode !== null, { timeout: 30000 });
   check(await page.evaluate(() => Module.zepraPage.exitCode) === 0, "STOP ends the program with exit code 0");
   await page.screenshot({ path: path.join(work, "web-ended.png") });
-  check(page.problems.length === 0, `no errors in the page (${page.problems.join("; ")})`);
+  check(page.problems.length === 0, `no errors and no requests elsewhere (${page.problems.join("; ")})`);
 } finally {
   await browser.close();
   server.close();
