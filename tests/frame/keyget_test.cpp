@@ -59,6 +59,21 @@ TEST_F(KeygetTest, ASpecialKeyEndsItButShiftAloneDoesNot) {
     EXPECT_GE(device.runs, 2) << "the lone modifiers did not end the wait";
 }
 
+// F10 and the keys typed with Alt are system keys: they reach the meter as WM_SYSKEYDOWN and
+// WM_SYSCHAR, which store no key, so they do not end the wait; the next special key does.
+TEST_F(KeygetTest, SystemKeysDoNotEndIt) {
+    device.steps.push_back([] { testing::key(VK_F10); });
+    device.steps.push_back([] {
+        testing::key_down(VK_MENU);
+        testing::key('X', 'x');
+        testing::key_up(VK_MENU);
+    });
+    device.steps.push_back([] { testing::key(VK_F1 + 4); });
+    EXPECT_EQ(KEYGET(task), word_of(VK_F1 + 4, VK_F1 + 4));
+    EXPECT_GE(device.runs, 3) << "a system key ended the wait";
+    EXPECT_EQ(task.control.key_count, 0);
+}
+
 TEST_F(KeygetTest, AKeyAlreadyInTheBufferEndsItAtOnce) {
     control::push_key(task, 'q', 0x1071);
     EXPECT_EQ(KEYGET(task), 0x1071);
