@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct SameKey {
     const char* key;   // and its .key, unshifted
     SDL_Keycode sdl;   // the same key as SDL names it to the live window
 };
+
+void PrintTo(const SameKey& k, std::ostream* os) { *os << k.code << " '" << k.key << "'"; }
 
 class PageKeys : public ::testing::TestWithParam<SameKey> {};
 
