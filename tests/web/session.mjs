@@ -110,6 +110,25 @@ try {
   check(await page.evaluate(() => Module.zepraPage.exitCode) === 0, "STOP ends the program with exit code 0");
   await page.screenshot({ path: path.join(work, "web-ended.png") });
   check(page.problems.length === 0, `no errors and no requests elsewhere (${page.problems.join("; ")})`);
+
+  // A run-time error on the canvas: a margin beyond 32 bits at START shows the error box,
+  // whose OK ends the program with the error's number.
+  const again = await openPage(browser, server.url);
+  const margin = centre(windows.filter((w) => w.class === "edit")[2].rect);
+  await clickScreen(again, input0);
+  await again.keyboard.type("in.txt");
+  await clickScreen(again, margin);
+  await again.keyboard.press("End");
+  for (let i = 0; i < 4; i += 1) await again.keyboard.press("Backspace");
+  await again.keyboard.type("3E9");
+  await settle(again);
+  await again.keyboard.press("Enter");
+  await settle(again);
+  check(await again.evaluate(() => Module.zepraPage.exitCode) === null, "the error box waits for its OK");
+  await again.screenshot({ path: path.join(work, "web-error.png") });
+  await again.keyboard.press("Enter");
+  await again.waitForFunction(() => Module.zepraPage.exitCode !== null, { timeout: 30000 });
+  check(await again.evaluate(() => Module.zepraPage.exitCode) === 3, "a margin beyond 32 bits ends the program with error 3");
 } finally {
   await browser.close();
   server.close();
