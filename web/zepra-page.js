@@ -140,6 +140,7 @@
       tone.start(start);
       tone.stop(start + 0.12);
       this.next = start + 0.2;
+      page.sounded += 1;
     },
   };
 
@@ -271,9 +272,11 @@
       }
     },
     // For the tests and the benchmark: how often the program has waited for input, how
-    // often it beeped, its exit code once it has ended, and when things happened.
+    // often it beeped and how many of those were heard, its exit code once it has ended, and
+    // when things happened.
     waits: 0,
     beeps: 0,
+    sounded: 0,
     exitCode: null,
     timing,
   };

@@ -74,6 +74,7 @@ try {
   await settle(page);
   await page.screenshot({ path: path.join(work, "web-meter-100.png") });
   check(await page.evaluate(() => Module.zepraPage.beeps) === at100.beeps, `two beeps at 100 % (as the replay: ${at100.beeps})`);
+  check(await page.evaluate(() => Module.zepraPage.sounded) === 2, "both beeps sound through the page's audio");
 
   // The same pixels as the headless screen, but where a caret may blink (the edit fields).
   const shown = await canvasPixels(page);
