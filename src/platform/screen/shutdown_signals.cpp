@@ -54,9 +54,3 @@ int run_on_device(host::Device& device, const std::function<int()>& program) {
 }
 
 }  // namespace platform::screen
-
-namespace platform::host {
-
-void take_shutdown_signal() { (void)screen::poll_shutdown_signal(); }
-
-}  // namespace platform::host
