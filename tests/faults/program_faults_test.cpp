@@ -7,11 +7,15 @@
 #include "frame/task.h"
 #include "fault_fixture.h"
 #include "monkey/conversion_model.h"
+#include "platform/kernel/kernel.h"
+#include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/shutdown_signals.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +61,59 @@ int run_session(const ScratchDir& dir, const std::string& script,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+bool windows_have_text(const std::vector<platform::host::WindowInfo>& windows, const std::string& text) {
+    for (const auto& w : windows)
+        if (w.text.find(text) != std::string::npos || windows_have_text(w.children, text)) return true;
+    return false;
+}
+
+// The headless screen, where the process sends itself SIGTERM (as `timeout` would) the first
+// time the program comes to the device after `when` holds: a real stop request, through the
+// program's own signal handling, at a point the test chooses.
+class SignalWhen final : public platform::screen::HeadlessDevice {
+public:
+    using Condition = std::function<bool(const platform::screen::HeadlessDevice&)>;
+    SignalWhen(platform::screen::Script script, Condition when)
+        : HeadlessDevice(std::move(script)), m_when(std::move(when)) {}
+    void idle() override {
+        check();
+        HeadlessDevice::idle();
+        check();
+    }
+    void wait() override {
+        check();
+        HeadlessDevice::wait();
+    }
+
+private:
+    void check() {
+        if (m_sent || !m_when(*this)) return;
+        m_sent = true;
+        ::kill(::getpid(), SIGTERM);
+    }
+    Condition m_when;
+    bool m_sent = false;
+};
+
+// As run_session, with the stop request sent once `when` holds.
+int run_signalled_session(const ScratchDir& dir, const std::string& script, const std::function<void()>& arm,
+                          const SignalWhen::Condition& when) {
+    return run_session(dir, script, [&] {
+        arm();
+        platform::screen::Script parsed;
+        std::string error;
+        if (!platform::screen::load_script("session.replay", &parsed, &error)) _exit(92);
+        platform::kernel::use_virtual_clock(0);
+        SignalWhen device(std::move(parsed), when);
+        const int code = platform::screen::run_on_device(device, [] {
+            Task task;
+            return run_program(task);
+        });
+        std::fflush(nullptr);
+        _exit(code);
+    });
 }
 
 bool tree_has_text(const nlohmann::json& node, const std::string& text) {
@@ -138,6 +195,55 @@ INSTANTIATE_TEST_SUITE_P(
         IoFault{"DiskFillsInsideABlock", Operation::write, Fault::short_count, 4, 700, 228,
                 "ZEPRA Runtime Error -028", input().size(), 4 * BLOCK + 700}),
     [](const ::testing::TestParamInfo<IoFault>& p) { return std::string(p.param.name); });
+
+// A stop request (SIGTERM) never turns a run-time error into success: whether it was pending
+// when the error came or comes while the error's box is shown, the program ends with the
+// error's code, and the files hold what the error left.
+struct StopOverError {
+    const char* name;
+    const char* output;
+    bool disk_fills;         // the disk takes nothing from the third block on
+    const char* signal_at;   // the text of the box at which the request comes; "": right after START
+    int exit_code;
+    std::size_t kept;        // output bytes; npos: no output file
+};
+
+void PrintTo(const StopOverError& f, std::ostream* os) { *os << f.name; }
+
+class ProgramStopOverError : public FaultTest, public ::testing::WithParamInterface<StopOverError> {};
+
+TEST_P(ProgramStopOverError, EndsWithTheErrorsCode) {
+    const StopOverError& f = GetParam();
+    m_dir.write("in.txt", input());
+    const std::string script = std::string("type in.txt\nkey Tab\ntype ") + f.output + "\nkey Enter\n";
+    const std::string at = f.signal_at;
+    const int code = run_signalled_session(
+        m_dir, script,
+        [&] {
+            if (f.disk_fills) platform::dos::testing::inject(Operation::write, Fault::short_count, 2, 1, 0);
+        },
+        [at](const platform::screen::HeadlessDevice& d) {
+            return at.empty() ? d.replay().finished() : windows_have_text(platform::host::window_tree(), at);
+        });
+    EXPECT_EQ(code, f.exit_code) << read_file(m_dir.path("stderr.txt"));
+    if (f.kept == std::string::npos) {
+        EXPECT_FALSE(std::filesystem::exists(m_dir.path(f.output)));
+    } else {
+        std::string want = model_of(input().size());
+        want.resize(f.kept);
+        const std::string got = read_file(m_dir.path(f.output));
+        EXPECT_TRUE(got == want) << first_difference(got, want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProgramStopOverError,
+    ::testing::Values(StopOverError{"StopThenDiskFull", "out.txt", true, "", 228, 2 * BLOCK},
+                      StopOverError{"StopDuringTheDiskFullBox", "out.txt", true, "Runtime Error -028", 228,
+                                    2 * BLOCK},
+                      StopOverError{"StopDuringTheCannotCreateBox", "missing/out.txt", false,
+                                    "Runtime Error -024", 232, std::string::npos}),
+    [](const ::testing::TestParamInfo<StopOverError>& p) { return std::string(p.param.name); });
 
 // The script ends while the meter waits for its key at 100 %: the platform shuts the program
 // down, and the termination sequence writes out the output's last buffer, so the file holds
