@@ -100,8 +100,8 @@ printf 'Hello,world!\nSecond line\n' >expected.txt
 cmp -s expected.txt out.txt || fail "output differs: $(od -c out.txt 2>&1)"
 
 # SIGTERM while the meter waits for its key at 100 %: the last 90 of 1,000 bytes are not yet
-# converted and the first 910 are still in the output's buffer. The platform shuts the
-# program down through its termination sequence, so they reach the file, and it ends with 0.
+# converted. The shut-down answers the wait as a key would: the run converts the rest, and the
+# program ends with 0 and the whole output in the file.
 awk 'BEGIN { for (i = 0; i < 25; i++) printf "%s\n", "abcdefghijklmnopqrstuvwxyz0123456789ABC" }' \
     | head -c 1000 >big.in
 start_app
@@ -114,8 +114,7 @@ xdotool key Return
 wait_for_pixel $((origin_x + 151 + 92)) $((origin_y + 76 + 104)) 60 "255,255,0" "the meter shows no prompt"
 kill -TERM "$app_pid"
 expect_exit 0 "after SIGTERM"
-head -c 910 big.in >expected-big.txt
-cmp -s expected-big.txt big.out || fail "after SIGTERM the output holds $(wc -c <big.out) bytes, not the 910 converted"
+cmp -s big.in big.out || fail "after SIGTERM the output holds $(wc -c <big.out) bytes, not the 1000"
 # Ctrl+Break at the prompt, with Ctrl let go before Break and Break held on past the key
 # repeat's delay: "Stop ?" asks once, and No closes it for good. Where the box stood below the meter the desktop shows again, and the run
 # finishes after the key.

@@ -245,22 +245,48 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Runtime Error -024", 232, std::string::npos}),
     [](const ::testing::TestParamInfo<StopOverError>& p) { return std::string(p.param.name); });
 
-// The script ends while the meter waits for its key at 100 %: the platform shuts the program
-// down, and the termination sequence writes out the output's last buffer, so the file holds
-// every byte converted before the wait.
-TEST_F(FaultTest, ShutdownDuringTheKeyWaitKeepsEverythingConverted) {
-    m_dir.write("in.txt", input());
-    const int code = run_session(m_dir, std::string(START_RUN) + "dump wait.json\n");
-    EXPECT_EQ(code, 125);
-    EXPECT_TRUE(tree_has_text(dump_of(m_dir, "wait.json"), "in.txt"));
-    model::Conversion m;
-    const model::Run full = m.run(input());
-    ASSERT_EQ(full.key_wait_at, 19910);
-    const std::string want = model_of(static_cast<std::size_t>(full.key_wait_at));
-    ASSERT_GT(want.size() % BLOCK, 0u) << "the last buffer must be a partial one";
-    const std::string got = read_file(m_dir.path("out.txt"));
-    EXPECT_TRUE(got == want) << first_difference(got, want);
+// A shut-down while the meter waits for its key at 100 % answers the wait as a key would: the
+// run converts the rest of the input, the output is complete, and the program then ends: 125
+// when the script's end was the shut-down, the program's 0 after SIGTERM.
+struct KeyWaitShutdown {
+    const char* name;
+    std::size_t size;
+    bool sigterm;  // else the script ends at the wait
+    int exit_code;
+};
+
+void PrintTo(const KeyWaitShutdown& k, std::ostream* os) { *os << k.name; }
+
+class ProgramKeyWaitShutdown : public FaultTest, public ::testing::WithParamInterface<KeyWaitShutdown> {};
+
+bool meter_open(const platform::screen::HeadlessDevice&) {
+    for (const auto& w : platform::host::window_tree())
+        if (w.rect.left == 150 && w.rect.top == 75) return true;
+    return false;
 }
+
+TEST_P(ProgramKeyWaitShutdown, ConvertsTheRestAndEnds) {
+    const KeyWaitShutdown& k = GetParam();
+    const std::string text = sample_text(k.size, 11);
+    m_dir.write("in.txt", text);
+    const std::string script = std::string(START_RUN) + "dump wait.json\n";
+    const int code = k.sigterm ? run_signalled_session(m_dir, START_RUN, [] {}, &meter_open)
+                               : run_session(m_dir, script);
+    EXPECT_EQ(code, k.exit_code) << read_file(m_dir.path("stderr.txt"));
+    if (!k.sigterm) {
+        EXPECT_TRUE(tree_has_text(dump_of(m_dir, "wait.json"), "in.txt"));
+    }
+    model::Conversion m;
+    const model::Run full = m.run(text);
+    ASSERT_GT(full.key_wait_at, 0);
+    const std::string got = read_file(m_dir.path("out.txt"));
+    EXPECT_TRUE(got == full.output) << first_difference(got, full.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ProgramKeyWaitShutdown,
+                         ::testing::Values(KeyWaitShutdown{"ScriptEndsAtTheWait", 20000, false, 125},
+                                           KeyWaitShutdown{"SigtermAtTheWait", 1000000, true, 0}),
+                         [](const ::testing::TestParamInfo<KeyWaitShutdown>& p) { return std::string(p.param.name); });
 
 // The session ends (the replay's shut-down) while the left button is held down on the alert's
 // button: the press is tracked until the button goes up, and the shut-down must still get
