@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <optional>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace platform::screen {
 
@@ -348,12 +350,109 @@ void LiveDevice::drawn() {
     m_budget_at = after;
 }
 
-bool live_display_available(std::string* reason) {
+namespace {
+
+// Whether SDL_VIDEODRIVER names the driver (it may hold a comma-separated list).
+bool driver_asked_for(const char* name) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked == nullptr) return false;
+    const std::string list = std::string(",") + asked + ",";
+    return list.find(std::string(",") + name + ",") != std::string::npos;
+}
+
+// Starts SDL's video. SDL falls back to drivers that show nothing (offscreen, dummy) when no
+// display can be reached; a window nobody sees would leave the program running unseen, so
+// those count only where SDL_VIDEODRIVER asked for them.
+bool set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// What the display libraries print while SDL starts its video (Xlib's "Authorization
+// required ..." and the like) is taken aside: on failure its first line is the reason the
+// program gives in its own one line; on success it goes to standard error as it came.
+class StderrAside {
+public:
+    StderrAside() {
+        std::fflush(stderr);
+        m_file = std::tmpfile();
+        m_saved = m_file != nullptr ? ::dup(2) : -1;
+        if (m_saved >= 0) ::dup2(::fileno(m_file), 2);
+    }
+    ~StderrAside() { take(); }
+    StderrAside(const StderrAside&) = delete;
+    StderrAside& operator=(const StderrAside&) = delete;
+
+    // Restores standard error and returns what was printed meanwhile.
+    std::string take() {
+        std::string text;
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, 2);
+            ::close(m_saved);
+            m_saved = -1;
+            std::rewind(m_file);
+            char buf[512];
+            std::size_t n = 0;
+            while ((n = std::fread(buf, 1, sizeof buf, m_file)) > 0) text.append(buf, n);
+        }
+        if (m_file != nullptr) std::fclose(m_file);
+        m_file = nullptr;
+        return text;
+    }
+
+private:
+    std::FILE* m_file = nullptr;
+    int m_saved = -1;
+};
+
+std::string first_line(const std::string& text) {
+    std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return {};
+    return text.substr(start, text.find_first_of("\r\n", start) - start);
+}
+
+bool init_video(std::string* reason) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *reason = SDL_GetError();
+    if (!set("SDL_VIDEODRIVER")) {
+        // Only the desktops that say where they are: a driver probed without its display
+        // prints its own complaints, and the next in SDL's list shows nothing.
+        std::string drivers;
+        if (set("DISPLAY")) drivers = "x11";
+        if (set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (drivers.empty()) {
+            *reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    StderrAside aside;
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const std::string said = aside.take();
+    if (!started) {
+        const std::string why = first_line(said);
+        if (set("DISPLAY") && !set("SDL_VIDEODRIVER"))
+            *reason = std::string("the display ") + std::getenv("DISPLAY") + " cannot be opened";
+        else
+            *reason = SDL_GetError();
+        if (!why.empty()) *reason += ": " + why;
         return false;
     }
+    std::fputs(said.c_str(), stderr);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && !driver_asked_for(name.c_str())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        *reason = "the video driver " + name + " shows nothing";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool live_display_available(std::string* reason) {
+    if (!init_video(reason)) return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
 }
@@ -367,10 +466,10 @@ void set_window_icon(const std::uint32_t* argb) {
 
 int run_live(const std::function<int()>& program) {
     // Our own handlers turn the signals into a platform shut-down; SDL's would only post a quit.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::string why;
+    if (!init_video(&why)) {
         std::fprintf(stderr, "zepra: cannot open a window (%s). Use zepra-strip to convert without one.\n",
-                     SDL_GetError());
+                     why.c_str());
         return 1;
     }
     report_font_problems();
