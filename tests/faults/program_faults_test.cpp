@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,7 +159,10 @@ struct IoFault {
     // output bytes (npos: all of it).
     std::size_t converted;
     std::size_t kept;
+    rlim_t file_limit = 0;  // a file-size limit (ulimit -f) in bytes instead of a seam fault
 };
+
+void PrintTo(const IoFault& f, std::ostream* os) { *os << f.name; }
 
 class ProgramIoFault : public FaultTest, public ::testing::WithParamInterface<IoFault> {};
 
@@ -167,7 +171,14 @@ TEST_P(ProgramIoFault, ShowsTheErrorAndKeepsWhatWasWritten) {
     m_dir.write("in.txt", input());
     m_dir.write("out.txt", std::string(50000, 'o'));  // longer than anything the run writes
     const int code = run_session(m_dir, std::string(START_RUN) + "dump box.json\nkey Enter\n",
-                                 [&] { platform::dos::testing::inject(f.op, f.fault, f.skip, 1, f.short_to); });
+                                 [&] {
+                                     if (f.file_limit == 0) {
+                                         platform::dos::testing::inject(f.op, f.fault, f.skip, 1, f.short_to);
+                                         return;
+                                     }
+                                     const rlimit limit{f.file_limit, f.file_limit};
+                                     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(93);
+                                 });
     EXPECT_EQ(code, f.exit_code);
     EXPECT_TRUE(tree_has_text(dump_of(m_dir, "box.json"), f.box)) << read_file(m_dir.path("box.json"));
     std::string want = model_of(f.converted);
@@ -193,7 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
         IoFault{"DiskFillsAtABlock", Operation::write, Fault::short_count, 2, 0, 228,
                 "ZEPRA Runtime Error -028", input().size(), 2 * BLOCK},
         IoFault{"DiskFillsInsideABlock", Operation::write, Fault::short_count, 4, 700, 228,
-                "ZEPRA Runtime Error -028", input().size(), 4 * BLOCK + 700}),
+                "ZEPRA Runtime Error -028", input().size(), 4 * BLOCK + 700},
+        // Past the file-size limit a write fails (EFBIG) after the bytes below the limit.
+        IoFault{"FileSizeLimit", Operation::write, Fault::fail, 0, 0, 243, "ZEPRA Runtime Error -013",
+                input().size(), 8 * BLOCK + 300, 8 * BLOCK + 300}),
     [](const ::testing::TestParamInfo<IoFault>& p) { return std::string(p.param.name); });
 
 // A stop request (SIGTERM) never turns a run-time error into success: whether it was pending
