@@ -7,3 +7,6 @@ add_test(NAME e2e_no_display COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/no_display.sh 
 set_tests_properties(e2e_no_display PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 30)
 add_test(NAME e2e_usage COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/usage.sh ${PROJECT_BINARY_DIR}/bin)
 set_tests_properties(e2e_usage PROPERTIES TIMEOUT 30)
+# ./run builds the release preset first, so the first time this takes a while.
+add_test(NAME e2e_run_folder COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_folder.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(e2e_run_folder PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 RUN_SERIAL TRUE)
