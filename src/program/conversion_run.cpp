@@ -9,6 +9,7 @@
 #include "program/main_dialog.h"
 #include "frame/data/data.h"
 #include "program/meter.h"
+#include "platform/dos/dos.h"
 #include "platform/platform.h"
 
 #include <cmath>
@@ -39,8 +40,8 @@ void take_line_end(Task& task) {
 bool same_file(const std::string& input, const std::string& output) {
     struct stat in {};
     struct stat out {};
-    const std::string in_path = conversion::cut_path(input);
-    const std::string out_path = conversion::cut_path(output);
+    const std::string in_path = platform::dos::host_path(conversion::cut_path(input).c_str());
+    const std::string out_path = platform::dos::host_path(conversion::cut_path(output).c_str());
     if (::stat(in_path.c_str(), &in) != 0 || ::stat(out_path.c_str(), &out) != 0) return false;
     return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }

@@ -1,5 +1,7 @@
 #include "platform/dos/dos.h"
 
+#include "platform/latin1.h"
+
 #include "platform/dos/read_ahead.h"
 #include "platform/dos/write_behind.h"
 
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::dos {
@@ -57,6 +60,8 @@ bool ended_terminal(int handle) {
     return std::find(g_ended_terminals.begin(), g_ended_terminals.end(), handle) !=
            g_ended_terminals.end();
 }
+
+bool g_latin1_names = false;
 
 bool has_wildcard(const char* path) { return std::strpbrk(path, "?*") != nullptr; }
 
@@ -128,7 +133,7 @@ Result open_file(const char* path, int access) {
     if (has_wildcard(path) || path[0] == '\0') return failure(ENOENT);
     int flags = O_CLOEXEC | O_NOCTTY;
     flags |= access == ACCESS_READ ? O_RDONLY : access == ACCESS_WRITE ? O_WRONLY : O_RDWR;
-    int fd = ::open(path, flags);
+    int fd = ::open(host_path(path).c_str(), flags);
     if (fd < 0) return failure(errno);
     // A directory opens for reading under POSIX; the file services refuse it.
     struct stat st {};
@@ -141,7 +146,7 @@ Result open_file(const char* path, int access) {
 
 Result create_file(const char* path, int /*attributes*/) {
     if (has_wildcard(path) || path[0] == '\0') return failure(ENOENT);
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    int fd = ::open(host_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return failure(errno);
     return Result{true, static_cast<std::size_t>(fd), 0};
 }
@@ -290,6 +295,11 @@ Result close_file(int handle) {
     return Result{true, 0, 0};
 }
 
+void use_latin1_names(bool on) { g_latin1_names = on; }
+bool latin1_names() { return g_latin1_names; }
+
+std::string host_path(const char* path) { return g_latin1_names ? utf8_from_latin1(path) : std::string(path); }
+
 Found find_first(const char* pattern, int /*attributes*/) {
     std::string path(pattern);
     // The folder part keeps its trailing slash, so that "/x" and "a/b" join alike.
@@ -300,16 +310,20 @@ Found find_first(const char* pattern, int /*attributes*/) {
         name = path.substr(slash + 1);
     }
     if (name.empty() || dir.find_first_of("?*") != std::string::npos) return {};
+    const std::string host_dir = host_path(dir.c_str());
     if (name.find_first_of("?*") == std::string::npos) {
-        if (!findable(dir, name.c_str())) return {};
+        if (!findable(host_dir, host_path(name.c_str()).c_str())) return {};
         return Found{true, name};
     }
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    DIR* d = ::opendir(host_dir.empty() ? "." : host_dir.c_str());
     if (!d) return {};
     Found found;
     while (dirent* e = ::readdir(d)) {
-        if (matches(name.c_str(), e->d_name) && findable(dir, e->d_name)) {
-            found = Found{true, e->d_name};
+        // The entry as the platform spells it; one it cannot spell is passed over.
+        const std::optional<std::string> spelled =
+            g_latin1_names ? latin1_from_utf8_text(e->d_name) : std::optional<std::string>(e->d_name);
+        if (spelled && matches(name.c_str(), spelled->c_str()) && findable(host_dir, e->d_name)) {
+            found = Found{true, *spelled};
             break;
         }
     }

@@ -3,7 +3,7 @@
 #include "platform/screen/dump.h"
 
 #include "platform/kernel/kernel.h"
-#include "platform/screen/latin1.h"
+#include "platform/latin1.h"
 #include "platform/user/user.h"
 
 #include <nlohmann/json.hpp>
