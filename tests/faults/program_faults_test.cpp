@@ -98,9 +98,11 @@ private:
     bool m_sent = false;
 };
 
-// As run_session, with the stop request sent once `when` holds.
+// As run_session, with the stop request sent once `when` holds; `after` sees the task once the
+// program has ended, in the child.
 int run_signalled_session(const ScratchDir& dir, const std::string& script, const std::function<void()>& arm,
-                          const SignalWhen::Condition& when) {
+                          const SignalWhen::Condition& when,
+                          const std::function<void(const Task&)>& after = [](const Task&) {}) {
     return run_session(dir, script, [&] {
         arm();
         platform::screen::Script parsed;
@@ -108,9 +110,11 @@ int run_signalled_session(const ScratchDir& dir, const std::string& script, cons
         if (!platform::screen::load_script("session.replay", &parsed, &error)) _exit(92);
         platform::kernel::use_virtual_clock(0);
         SignalWhen device(std::move(parsed), when);
-        const int code = platform::screen::run_on_device(device, [] {
+        const int code = platform::screen::run_on_device(device, [&] {
             Task task;
-            return run_program(task);
+            const int exit_code = run_program(task);
+            after(task);
+            return exit_code;
         });
         std::fflush(nullptr);
         _exit(code);
@@ -301,6 +305,31 @@ INSTANTIATE_TEST_SUITE_P(Faults, ProgramKeyWaitShutdown,
                          ::testing::Values(KeyWaitShutdown{"ScriptEndsAtTheWait", 20000, false, 125},
                                            KeyWaitShutdown{"SigtermAtTheWait", 1000000, true, 0}),
                          [](const ::testing::TestParamInfo<KeyWaitShutdown>& p) { return std::string(p.param.name); });
+
+// An input over 4 GiB: its length and the meter's arithmetic are 64-bit, so the first step
+// comes after a tenth of the real length (less ten bytes), not after the bytes of the length's
+// low 32 bits. A sparse file of zeros, with a read failing between the first and the second
+// step, ends the run there.
+TEST_F(FaultTest, TheMetersStepsFollowALengthOver4GiB) {
+    constexpr std::uintmax_t size = (std::uintmax_t{1} << 32) + 2000;
+    m_dir.write("in.txt", "");
+    std::filesystem::resize_file(m_dir.path("in.txt"), size);
+    const int code = run_signalled_session(
+        m_dir, std::string(START_RUN) + "dump box.json\nkey Enter\n",
+        [] { platform::dos::testing::fail_reads_at(static_cast<long long>(size / 10) + 100000); },
+        [](const platform::screen::HeadlessDevice&) { return false; },
+        [](const Task& task) {
+            // The percentage reached and the step's divisor, for the parent to read.
+            std::FILE* f = std::fopen("meter.txt", "w");
+            if (f == nullptr) return;
+            std::fprintf(f, "%d %lld", task.meter_vars.W_PERCENT, static_cast<long long>(task.conv.L_METER_DIV));
+            std::fclose(f);
+        });
+    EXPECT_EQ(code, 243) << read_file(m_dir.path("stderr.txt"));
+    EXPECT_TRUE(tree_has_text(dump_of(m_dir, "box.json"), "ZEPRA Runtime Error -013"));
+    EXPECT_EQ(dump_of(m_dir, "box.json").value("beeps", -1), 0) << "the meter reached 100 %";
+    EXPECT_EQ(read_file(m_dir.path("meter.txt")), "10 " + std::to_string(size / 10));
+}
 
 // The session ends (the replay's shut-down) while the left button is held down on the alert's
 // button: the press is tracked until the button goes up, and the shut-down must still get

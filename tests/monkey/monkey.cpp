@@ -233,7 +233,8 @@ struct Watch {
     int finished = 0;
     int failures = 0;
     std::map<std::string, std::string> before;
-    std::int32_t count = 0, meter_count = 0;
+    std::int32_t count = 0;
+    std::int64_t meter_count = 0;
     bool watching = false;
 };
 Watch g_watch;

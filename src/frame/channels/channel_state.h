@@ -36,7 +36,7 @@ struct ChannelBlock {
     std::uint32_t position = 0;     // next byte to read or write in the buffer
     int handle = NO_HANDLE;         // file services handle
     std::uint32_t valid = 0;        // input: bytes the last read put into the buffer
-    std::uint32_t file_offset = 0;  // file offset of the buffer's first byte
+    std::uint64_t file_offset = 0;  // file offset of the buffer's first byte
     std::uint32_t capacity = PROGRAM_CAPACITY;
     int pool_slot = -1;                   // which of the pooled buffers, or -1
     platform::HGLOBAL own_block = 0;      // a buffer of its own when the pool was exhausted
@@ -66,9 +66,11 @@ struct ConversionState {
     std::int32_t L_COUNT = 0;
     std::int32_t L_FLAG = 0;
     std::int32_t L_LF = 0;
-    std::int32_t L_BYTES_TOT = 0;
-    std::int32_t L_METER_DIV = 0;
-    std::int32_t L_METER_COUNT = 0;
+    // The input's length and the meter's counts are 64-bit, so that the steps follow the real
+    // length of an input over 2 GiB.
+    std::int64_t L_BYTES_TOT = 0;
+    std::int64_t L_METER_DIV = 0;
+    std::int64_t L_METER_COUNT = 0;
     std::int32_t L_A = 0;
     std::int32_t L_D = 0;
 

@@ -289,13 +289,13 @@ std::int32_t EXIST(std::string_view path) {
     return dos::find_first(name.c_str(), dos::ATTR_READ_ONLY).ok ? -1 : 0;
 }
 
-std::int32_t LOF(Task& task, int channel) {
+std::int64_t LOF(Task& task, int channel) {
     ChannelBlock* block = open_block(task.conv, channel);
     if (!block) return 0;
     dos::Result end = dos::seek_file(block->handle, 0, dos::SEEK_FROM_END);
-    dos::seek_file(block->handle, block->file_offset, dos::SEEK_FROM_START);
+    dos::seek_file(block->handle, static_cast<long long>(block->file_offset), dos::SEEK_FROM_START);
     if (!end.ok) return 0;  // a pipe has no length
-    return static_cast<std::int32_t>(end.value);
+    return static_cast<std::int64_t>(end.value);
 }
 
 }  // namespace zepra::conversion
