@@ -146,14 +146,16 @@ TEST(KeyWait, SecondRunAfterThousandBytesStepsNinetyBytesEarly) {
     EXPECT_EQ(out, want) << show_difference(want, out);
 }
 
-TEST(KeyWait, ScriptEndingDuringTheWaitKeepsTheConvertedOutput) {
+// The shut-down at the end of the script answers the wait as a key would: the last 90 bytes
+// are converted too.
+TEST(KeyWait, ScriptEndingDuringTheWaitFinishesTheRun) {
     ReplaySession s;
     s.write("big.in", thousand_bytes());
     const RunResult r = s.run_script("script_ends_at_100.replay");
     EXPECT_EQ(r.exit_code, 125) << r.error_output;
     EXPECT_EQ(s.dump("at100.json").at("beeps"), 2);
     const std::string out = s.read("big.out").value_or("<missing>");
-    const std::string want = thousand_bytes().substr(0, 910);
+    const std::string want = thousand_bytes();
     EXPECT_EQ(out, want) << show_difference(want, out);
 }
 
