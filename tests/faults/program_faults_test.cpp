@@ -331,6 +331,49 @@ TEST_F(FaultTest, TheMetersStepsFollowALengthOver4GiB) {
     EXPECT_EQ(read_file(m_dir.path("meter.txt")), "10 " + std::to_string(size / 10));
 }
 
+// Under an address-space limit (ulimit -v) the program ends with its "out of memory" error
+// -012 (exit 244) with what it converted written, or completes the run; it never aborts. The
+// limit is swept upward in quarter MiB from where the program cannot even be loaded (the
+// loader's exit 127) to where the whole run fits. The program runs without the sanitizers,
+// whose allocator would end it first.
+TEST_F(FaultTest, AnAddressSpaceLimitGivesOutOfMemoryOrTheWholeOutput) {
+    m_dir.write("in.txt", input());
+    m_dir.write("session.replay", std::string(START_RUN) + "key Space\nclick 528 216\n");
+    const std::string want = model_of(input().size());
+    int errors = 0;
+    bool complete = false;
+    for (rlim_t kib = 16 * 1024; kib <= 1024 * 1024 && !complete; kib += 256) {
+        std::filesystem::remove(m_dir.path("out.txt"));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(m_dir.root().c_str()) != 0) _exit(90);
+            const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err < 0 || ::dup2(err, 2) < 0) _exit(91);
+            const rlimit limit{kib * 1024, kib * 1024};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(93);
+            ::execl(ZEPRA_PLAIN_REPLAY, "zepra-replay", "session.replay", static_cast<char*>(nullptr));
+            _exit(94);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const std::string said = read_file(m_dir.path("stderr.txt"));
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << " under " << kib << " KiB: " << said;
+        const int code = WEXITSTATUS(status);
+        if (code == 127) continue;
+        const std::string got = read_file(m_dir.path("out.txt"));
+        if (code == 0) {
+            complete = true;
+            EXPECT_TRUE(got == want) << kib << " KiB: " << first_difference(got, want);
+        } else {
+            ++errors;
+            EXPECT_EQ(code, 244) << kib << " KiB: " << said;
+            EXPECT_TRUE(want.compare(0, got.size(), got) == 0) << kib << " KiB: " << first_difference(got, want);
+        }
+    }
+    EXPECT_TRUE(complete);
+    EXPECT_GT(errors, 0) << "no limit met the program's out of memory error";
+}
+
 // The session ends (the replay's shut-down) while the left button is held down on the alert's
 // button: the press is tracked until the button goes up, and the shut-down must still get
 // through, rather than the replay giving up on a program that no longer listens.

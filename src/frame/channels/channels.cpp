@@ -108,6 +108,9 @@ std::string cut_path(std::string_view path) {
     return s;
 }
 
+// A file that cannot be opened is error -24; one the services had no memory for, -12.
+int open_error(int os_error) { return os_error == ENOMEM ? -12 : -24; }
+
 ChannelBlock* open_block(ConversionState& conv, int channel) {
     if (!valid_number(channel)) return nullptr;
     int b = conv.channel_table[channel];
@@ -126,7 +129,7 @@ void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
         dos::Result r = dos::open_file(name.c_str(), dos::ACCESS_READ);
         if (!r.ok) {
             abandon(task.conv, channel, block);
-            channel_error(task, channel, -24, r.error);
+            channel_error(task, channel, open_error(r.error), r.error);
         }
         block.handle = static_cast<int>(r.value);
         (void)dos::start_read_ahead(block.handle);
@@ -141,7 +144,7 @@ void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
         }
         if (!r.ok) {
             abandon(task.conv, channel, block);
-            channel_error(task, channel, -24, r.error);
+            channel_error(task, channel, open_error(r.error), r.error);
         }
         block.handle = static_cast<int>(r.value);
     } else {

@@ -2,6 +2,7 @@
 // run with the procedures it is given.
 
 #include "frame/events/event_loop.h"
+#include "frame/channels/channels.h"
 #include "frame/fpu.h"
 #include "program/program.h"
 #include "frame/runtime_error.h"
@@ -9,6 +10,9 @@
 #include "frame/dialogs/dialog_service.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/platform.h"
+
+#include <cstdio>
+#include <new>
 
 namespace zepra {
 
@@ -97,29 +101,66 @@ std::int32_t divide(Task& task, std::int32_t dividend, std::int32_t divisor) {
 
 }  // namespace control
 
+namespace {
+
+// The main program: start-up, window #1, the variables' defaults, the dialog, and the event
+// loop, which ends only by ProcessExit.
+[[noreturn]] void main_program(Task& task, control::Handler create_dialog, control::Handler eval_message) {
+    if (!control::start_up(task)) {
+        MessageBox(0, "Need 386 or better", nullptr, MB_ICONHAND);
+        terminate(task, 255);
+    }
+    OPENW(task, 1, 0, 0, 0, 0, 0);
+    conversion::ConversionState& v = task.conv;
+    v.L_LF = 10;
+    v.L_CAR = 10;
+    v.L_SP = 32;
+    v.L_BIG = 127;
+    v.L_LAST = 79;
+    v.L_C1 = 60;
+    v.L_COUNT = 0;
+    v.L_METER_COUNT = 0;
+    v.L_BYTES_TOT = 0;
+    v.L_METER_DIV = 0;
+    v.X_C = "60";
+    if (create_dialog != nullptr) create_dialog(task);
+    SetFocus(DLGITEM(task, 0, 100));
+    task.control.on_message = eval_message;
+    for (;;) ONMENU(task);
+}
+
+// Memory that could not be had, anywhere in the program or the platform below it, is the
+// program's "out of memory" error: its box, then the termination sequence, which writes out
+// what the channels hold. Where even the box or the sequence finds no memory, the error's
+// text goes to standard error and the channels are still closed, so that nothing converted is
+// lost; the exit code is the error's.
+[[noreturn]] void out_of_memory(Task& task) {
+    try {
+        raise_error(task, -12);
+    } catch (const std::bad_alloc&) {
+        task.last_error = -12;
+        std::fputs("ZEPRA Runtime Error -012\n", stderr);
+        try {
+            terminate(task, -12);
+        } catch (const std::bad_alloc&) {
+            try {
+                conversion::CLOSEALL(task);
+            } catch (const std::bad_alloc&) {
+            }
+            throw ProcessExit{-12 & 0xFF};
+        }
+    }
+}
+
+}  // namespace
+
 int run_program_with(Task& task, control::Handler create_dialog, control::Handler eval_message) {
     try {
-        if (!control::start_up(task)) {
-            MessageBox(0, "Need 386 or better", nullptr, MB_ICONHAND);
-            terminate(task, 255);
+        try {
+            main_program(task, create_dialog, eval_message);
+        } catch (const std::bad_alloc&) {
+            out_of_memory(task);
         }
-        OPENW(task, 1, 0, 0, 0, 0, 0);
-        conversion::ConversionState& v = task.conv;
-        v.L_LF = 10;
-        v.L_CAR = 10;
-        v.L_SP = 32;
-        v.L_BIG = 127;
-        v.L_LAST = 79;
-        v.L_C1 = 60;
-        v.L_COUNT = 0;
-        v.L_METER_COUNT = 0;
-        v.L_BYTES_TOT = 0;
-        v.L_METER_DIV = 0;
-        v.X_C = "60";
-        if (create_dialog != nullptr) create_dialog(task);
-        SetFocus(DLGITEM(task, 0, 100));
-        task.control.on_message = eval_message;
-        for (;;) ONMENU(task);
     } catch (const ProcessExit& exit) {
         control::bind_task(nullptr);
         return exit.code;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -127,9 +128,17 @@ bool findable(const std::string& dir, const char* name) {
     return !S_ISDIR(st.st_mode);
 }
 
-}  // namespace
+// No allocation failure leaves the file services as an exception: it is the call's failure.
+template <class F>
+auto without_throwing(F call, decltype(call()) on_no_memory) noexcept -> decltype(call()) {
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        return on_no_memory;
+    }
+}
 
-Result open_file(const char* path, int access) {
+Result open_path(const char* path, int access) {
     if (has_wildcard(path) || path[0] == '\0') return failure(ENOENT);
     int flags = O_CLOEXEC | O_NOCTTY;
     flags |= access == ACCESS_READ ? O_RDONLY : access == ACCESS_WRITE ? O_WRONLY : O_RDWR;
@@ -144,12 +153,14 @@ Result open_file(const char* path, int access) {
     return Result{true, static_cast<std::size_t>(fd), 0};
 }
 
-Result create_file(const char* path, int /*attributes*/) {
+Result create_path(const char* path, int /*attributes*/) {
     if (has_wildcard(path) || path[0] == '\0') return failure(ENOENT);
     int fd = ::open(host_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return failure(errno);
     return Result{true, static_cast<std::size_t>(fd), 0};
 }
+
+}  // namespace
 
 Result adopt_descriptor(int fd) {
     if (fd < 0) return failure(EBADF);
@@ -300,7 +311,9 @@ bool latin1_names() { return g_latin1_names; }
 
 std::string host_path(const char* path) { return g_latin1_names ? utf8_from_latin1(path) : std::string(path); }
 
-Found find_first(const char* pattern, int /*attributes*/) {
+namespace {
+
+Found find_path(const char* pattern, int /*attributes*/) {
     std::string path(pattern);
     // The folder part keeps its trailing slash, so that "/x" and "a/b" join alike.
     std::string dir;
@@ -329,6 +342,20 @@ Found find_first(const char* pattern, int /*attributes*/) {
     }
     ::closedir(d);
     return found;
+}
+
+}  // namespace
+
+Result open_file(const char* path, int access) {
+    return without_throwing([&] { return open_path(path, access); }, failure(ENOMEM));
+}
+
+Result create_file(const char* path, int attributes) {
+    return without_throwing([&] { return create_path(path, attributes); }, failure(ENOMEM));
+}
+
+Found find_first(const char* pattern, int attributes) {
+    return without_throwing([&] { return find_path(pattern, attributes); }, Found{});
 }
 
 }  // namespace platform::dos
