@@ -1,7 +1,7 @@
 // The filter and the channel byte loop, against a plain 2048-byte copy of the same file to
 // the same place. The input is 16 MiB of CR LF text with lines of 40 to 200 characters.
 
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "program/byte_loop.h"
 #include "frame/channels/channels.h"
 #include "program/filter.h"
@@ -66,7 +66,7 @@ void set_up(zepra::Task& task) {
 void BM_FilterPerCall(benchmark::State& state) {
     const std::string& t = text();
     for (auto _ : state) {
-        zepra::Task task;
+        zepra::Program task;
         set_up(task);
         for (char ch : t) {
             task.conv.L_GRAB = static_cast<unsigned char>(ch);
@@ -85,7 +85,7 @@ void BM_FilterInMemory(benchmark::State& state) {
     const std::string& t = text();
     std::string padded = t + std::string(64, ' ');
     const auto* p = reinterpret_cast<const std::uint8_t*>(padded.data());
-    zepra::Task task;
+    zepra::Program task;
     task.conv.channel_capacity = static_cast<std::uint32_t>(state.range(0));
     set_up(task);
     for (auto _ : state) {
@@ -100,7 +100,7 @@ template <zepra::conversion::ConvertResult (*LOOP)(zepra::Task&, std::uint64_t)>
 void BM_ChannelLoop(benchmark::State& state) {
     const std::string& path = text_file();
     for (auto _ : state) {
-        zepra::Task task;
+        zepra::Program task;
         // The argument is the buffer capacity: 2048 is the program's; a whole-file buffer
         // leaves little but the filter itself to measure.
         task.conv.channel_capacity = static_cast<std::uint32_t>(state.range(0));

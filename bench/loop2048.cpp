@@ -1,7 +1,7 @@
 // The program's own channel loop over a whole file: channels #1 and #2 with the program's
 // 2048-byte buffers, the conversion defaults, convert_bytes to the end. For bench/compare.
 
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "program/byte_loop.h"
 #include "frame/channels/channels.h"
 
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zepra_loop2048 INPUT OUTPUT\n");
         return 2;
     }
-    zepra::Task task;
+    zepra::Program task;
     zepra::conversion::set_startup_defaults(task.conv);
     try {
         zepra::conversion::OPEN(task, "i", 1, argv[1], 128);

@@ -5,9 +5,10 @@
 // buffer: the result is -1 (every label empty, nothing built), 0, a button's number or the id
 // of the key's command; the box is gone afterwards and the mouse is no longer captured.
 
-#include "frame/dialogs/alert.h"
+#include "frame/events/alert.h"
 #include "program/program.h"
-#include "frame/task.h"
+#include "frame/events/startup.h"
+#include "frame/task/task.h"
 #include "frame/events/window_proc.h"
 #include "platform/gdi/surface.h"
 #include "platform/host.h"

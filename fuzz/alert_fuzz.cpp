@@ -5,7 +5,7 @@
 // per unescaped bar in the first 1000 characters, every line with its CR LF in the text, every
 // button inside the box, and no box at all exactly when every label is empty.
 
-#include "frame/dialogs/alert.h"
+#include "frame/events/alert.h"
 
 #include <algorithm>
 #include <cstdint>

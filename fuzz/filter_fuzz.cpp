@@ -4,11 +4,11 @@
 // what a deliberately plain model of the rules writes, and the filter's variables must end
 // the same. The input is converted in two runs on one task, as two STARTs would.
 
-#include "frame/fpu.h"
-#include "frame/task.h"
+#include "frame/task/fpu.h"
+#include "program/program_state.h"
 #include "program/byte_loop.h"
 #include "frame/channels/channels.h"
-#include "frame/channels/channel_state.h"
+#include "frame/task/channel_state.h"
 
 #include <unistd.h>
 
@@ -112,7 +112,7 @@ struct Settings {
 }
 
 // One run on the task: channel #1 from `in`, channel #2 to a new file; returns its bytes.
-std::string run(zepra::Task& task, const Scratch& s, const std::string& in, const Settings& st,
+std::string run(zepra::Program& task, const Scratch& s, const std::string& in, const Settings& st,
                 bool fast, int n) {
     using namespace zepra::conversion;
     std::string in_path = s.dir + "/in" + std::to_string(n);
@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (bool fast : {true, false}) {
         Box box;
-        auto task = std::make_unique<zepra::Task>();
+        auto task = std::make_unique<zepra::Program>();
         task->error_box = &box;
         zepra::fpu_init(*task);
         zepra::conversion::set_startup_defaults(task->conv);
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         c.L_CAR = st.car;
         c.L_C1 = st.margin;
         c.L_COUNT = st.count;
-        c.channel_capacity = st.capacity;
+        task->channels.channel_capacity = st.capacity;
         const char* which = fast ? "fast loop" : "per-byte loop";
 
         std::string out1 = run(*task, scratch, first, st, fast, 1);

@@ -4,8 +4,8 @@
 // Texts whose number is a plain whole number (decimal digits without point or exponent, or one
 // of the base 16, 2 and 8 forms) are also checked against a value computed here from scratch.
 
-#include "frame/fpu.h"
-#include "frame/task.h"
+#include "frame/task/fpu.h"
+#include "frame/task/task.h"
 #include "frame/number/number.h"
 
 #include <cstdint>

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     return platform::screen::run_replay(argv[1], [] {
-        zepra::Task task;
+        zepra::Program task;
         return zepra::run_program(task);
     });
 }

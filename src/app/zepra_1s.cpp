@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     const platform::user::IconImage icon = zepra::resources::program_icon();
     platform::screen::set_window_icon(icon.data());
     return platform::screen::run_live([] {
-        zepra::Task task;
+        zepra::Program task;
         return zepra::run_program(task);
     });
 }

@@ -3,11 +3,14 @@
 // idle and wait notifications out, composing the screen, the window list for dumps, and the
 // platform shut-down. The system's code never includes this header; the mains and tests do.
 
-#include "platform/gdi/surface.h"
 #include "platform/types.h"
 
 #include <string>
 #include <vector>
+
+namespace platform::gdi {
+struct Surface;
+}
 
 namespace platform::host {
 

@@ -25,7 +25,7 @@ struct RunClasses {
     bool standard = false;             // L_SP 32, L_BIG 127, L_CAR outside 32..127
 };
 
-RunClasses classes_of(const ConversionState& c) {
+RunClasses classes_of(const ConversionVars& c) {
     RunClasses r;
     for (int b = 0; b < 256; ++b) {
         bool copied = b >= c.L_SP && b <= c.L_BIG && b != c.L_CAR;
@@ -83,7 +83,7 @@ constexpr std::ptrdiff_t FAST_ROOM = 64;
 // is brought up to date before every write-out and when the sink is done.
 class OutputSink {
 public:
-    OutputSink(Task& task, ChannelBlock& block)
+    OutputSink(Program& task, ChannelBlock& block)
         : m_task(task), m_block(block), m_buffer(block.buffer), m_position(block.position),
           m_capacity(block.capacity) {}
     OutputSink(const OutputSink&) = delete;
@@ -435,7 +435,7 @@ public:
         if (!m_wrote) return;
         m_block.position = m_position;
         m_block.dirty = true;
-        m_task.conv.print_channel = OUTPUT_CHANNEL;  // what SETFH #2 before each write does
+        m_task.channels.print_channel = OUTPUT_CHANNEL;  // what SETFH #2 before each write does
     }
 
 private:
@@ -473,7 +473,7 @@ private:
     }
 #endif
 
-    Task& m_task;
+    Program& m_task;
     ChannelBlock& m_block;
     std::uint8_t* const m_buffer;
     std::uint32_t m_position;
@@ -518,10 +518,10 @@ inline int popcount(std::uint64_t x) {
 
 // Filters p[0..n) as n calls of P_DO_CHECK would: runs that no rule can touch are copied in
 // bulk, every other byte takes the four rules written out as P_DO_CHECK has them.
-void filter_with(Task& task, const RunClasses& cls, const std::uint8_t* p, std::size_t n,
+void filter_with(Program& task, const RunClasses& cls, const std::uint8_t* p, std::size_t n,
                  std::size_t readable) {
-    ConversionState& c = task.conv;
-    ChannelBlock* out = open_block(c, OUTPUT_CHANNEL);
+    ConversionVars& c = task.conv;
+    ChannelBlock* out = open_block(task.channels, OUTPUT_CHANNEL);
     if (!out || out->mode != MODE_OUTPUT) {
         // Whatever error the writes raise, P_DO_CHECK raises it at the same byte.
         for (std::size_t i = 0; i < n; ++i) {
@@ -647,11 +647,11 @@ void filter_with(Task& task, const RunClasses& cls, const std::uint8_t* p, std::
 
 }  // namespace
 
-void filter_bytes(Task& task, const std::uint8_t* p, std::size_t n, std::size_t readable) {
+void filter_bytes(Program& task, const std::uint8_t* p, std::size_t n, std::size_t readable) {
     filter_with(task, classes_of(task.conv), p, n, readable);
 }
 
-ConvertResult convert_bytes_per_byte(Task& task, std::uint64_t max_bytes) {
+ConvertResult convert_bytes_per_byte(Program& task, std::uint64_t max_bytes) {
     ConvertResult r;
     while (r.bytes < max_bytes) {
         if (EOF_(task, INPUT_CHANNEL)) {
@@ -677,11 +677,11 @@ std::uint32_t bytes_without_end(const ChannelBlock* in) {
 
 }  // namespace
 
-ConvertResult convert_bytes(Task& task, std::uint64_t max_bytes) {
+ConvertResult convert_bytes(Program& task, std::uint64_t max_bytes) {
     ConvertResult r;
     RunClasses cls = classes_of(task.conv);
     while (r.bytes < max_bytes) {
-        ChannelBlock* in = open_block(task.conv, INPUT_CHANNEL);
+        ChannelBlock* in = open_block(task.channels, INPUT_CHANNEL);
         if (const std::uint32_t ready = bytes_without_end(in); ready > 0) {
             std::uint64_t n = std::min<std::uint64_t>(ready, max_bytes - r.bytes);
             const std::uint8_t* p = in->buffer + in->position;
@@ -698,7 +698,7 @@ ConvertResult convert_bytes(Task& task, std::uint64_t max_bytes) {
             break;
         }
         // Not the end: what was read is taken at once on the next round.
-        if (bytes_without_end(open_block(task.conv, INPUT_CHANNEL)) > 0) continue;
+        if (bytes_without_end(open_block(task.channels, INPUT_CHANNEL)) > 0) continue;
         task.conv.L_GRAB = ASC(INPSTR(task, 1, INPUT_CHANNEL));
         P_DO_CHECK(task);
         ++r.bytes;

@@ -8,7 +8,7 @@
 // touch in bulk. It stops after `max_bytes` bytes or at the end of the input, so that a
 // caller can step a meter in between; it does not touch the meter variables.
 
-#include "frame/task.h"
+#include "program/program_state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,15 +22,15 @@ struct ConvertResult {
     bool at_end = false;      // EOF of channel #1 was reported
 };
 
-ConvertResult convert_bytes(Task& task, std::uint64_t max_bytes);
+ConvertResult convert_bytes(Program& task, std::uint64_t max_bytes);
 
 // Filters bytes already in memory, as that many calls of P_DO_CHECK with them in L_GRAB
 // would, into channel #2. The loop reads whole 64-byte windows: `readable` (at least n) bytes
 // from p may be read.
-void filter_bytes(Task& task, const std::uint8_t* p, std::size_t n, std::size_t readable);
+void filter_bytes(Program& task, const std::uint8_t* p, std::size_t n, std::size_t readable);
 
 // The loop written out byte by byte, as the rules read. Kept as the reference that the fast
 // loop is tested and measured against.
-ConvertResult convert_bytes_per_byte(Task& task, std::uint64_t max_bytes);
+ConvertResult convert_bytes_per_byte(Program& task, std::uint64_t max_bytes);
 
 }  // namespace zepra::conversion

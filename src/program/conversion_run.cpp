@@ -1,9 +1,9 @@
 #include "program/conversion_run.h"
 
-#include "frame/dialogs/alert.h"
+#include "frame/events/alert.h"
 #include "frame/events/keyget.h"
-#include "frame/quit.h"
 #include "program/byte_loop.h"
+#include "program/dispatch.h"
 #include "frame/channels/channels.h"
 #include "frame/dialogs/dialog_service.h"
 #include "program/main_dialog.h"
@@ -22,7 +22,7 @@ namespace zepra {
 namespace {
 
 // The line-end choice of the radio buttons; with neither checked L_CAR keeps its value.
-void take_line_end(Task& task) {
+void take_line_end(Program& task) {
     const auto checked = [&](int id) {
         const platform::HWND button = DLGITEM(task, 0, id);
         return platform::SendMessage(button, platform::BM_GETCHECK, 0, 0) != 0;
@@ -48,8 +48,8 @@ bool same_file(const std::string& input, const std::string& output) {
 
 // Opens both files. Returns false when the run must not go on (the two paths name one file);
 // a missing input ends the program here.
-bool P_OPFILE(Task& task) {
-    conversion::ConversionState& c = task.conv;
+bool P_OPFILE(Program& task) {
+    conversion::ConversionVars& c = task.conv;
     if (conversion::EXIST(c.X_INFILE) == 0) {
         c.L_D = ALERT(task, 1, "File NOT Found - Fatal Error!", 1, "Abort!");
         c.L_A = KEYGET(task);
@@ -69,8 +69,8 @@ bool P_OPFILE(Task& task) {
 // The byte loop. Per byte: read, filter, count, and take a meter step once the count passes
 // L_METER_DIV - 10 while the meter is below 100 %. The steps are computed ahead, so the bytes
 // between two steps run through the channel loop in one go, with no drawing between them.
-void P_DO_READ(Task& task) {
-    conversion::ConversionState& c = task.conv;
+void P_DO_READ(Program& task) {
+    conversion::ConversionVars& c = task.conv;
     meter::MeterVars& m = task.meter_vars;
     P_SHOW_METER(task);
     while (conversion::EOF_(task, 1) == 0) {
@@ -90,8 +90,8 @@ void P_DO_READ(Task& task) {
 
 }  // namespace
 
-void P_MAIN(Task& task) {
-    meter::RESTORE(task.meter_vars.data);
+void P_MAIN(Program& task) {
+    meter::RESTORE(task.data);
     take_line_end(task);
     P_GETTEXT(task);
     if (P_OPFILE(task)) {

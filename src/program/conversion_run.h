@@ -1,10 +1,10 @@
 #pragma once
 // One whole conversion, started by START.
 
-#include "frame/task.h"
+#include "program/program_state.h"
 
 namespace zepra {
 
-void P_MAIN(Task& task);
+void P_MAIN(Program& task);
 
 }  // namespace zepra

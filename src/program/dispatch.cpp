@@ -1,15 +1,18 @@
-// P_EVALMESSAGE: the program's only handler looks at nothing but the control id.
+// P_EVALMESSAGE, the program's only handler, which looks at nothing but the control id; and
+// P_BYE, the way out after a missing input.
 
 #include "program/dispatch.h"
 
-#include "frame/quit.h"
+#include "frame/channels/channels.h"
+#include "frame/events/quit.h"
+#include "frame/windows/graphics_window.h"
 #include "program/conversion_run.h"
 #include "frame/dialogs/dialog_service.h"
 #include "program/main_dialog.h"
 
 namespace zepra {
 
-void P_EVALMESSAGE(Task& task) {
+void P_EVALMESSAGE(Program& task) {
     const std::int32_t id = task.control.event[control::EV_CONTROL];
     if (id < 0 || id > 65535) return;
     switch (id) {
@@ -21,6 +24,14 @@ void P_EVALMESSAGE(Task& task) {
     case 113: P_RADIOBUTTON(task); break;
     default: break;
     }
+}
+
+void P_BYE(Program& task) {
+    conversion::CLOSE(task, 1);
+    conversion::CLOSE(task, 2);
+    CLOSEDIALOG(task, 0);
+    CLOSEW(task, 1);
+    QUIT(task);
 }
 
 }  // namespace zepra

@@ -6,7 +6,7 @@ namespace zepra::conversion {
 
 namespace {
 
-void put(Task& task, std::int32_t value) {
+void put(Program& task, std::int32_t value) {
     SETFH(task, OUTPUT_CHANNEL);
     PRCHR(task, value);
 }
@@ -17,8 +17,8 @@ void put(Task& task, std::int32_t value) {
 // the soft break at a space past the margin, the hard break past 80 characters (tested also
 // for bytes that are then dropped), and copy-or-drop. The settings are compared as variables,
 // never as literal numbers.
-void P_DO_CHECK(Task& task) {
-    ConversionState& c = task.conv;
+void P_DO_CHECK(Program& task) {
+    ConversionVars& c = task.conv;
     if (c.L_GRAB == c.L_CAR) {
         put(task, c.L_CAR);
         c.L_COUNT = 0;

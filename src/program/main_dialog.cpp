@@ -47,14 +47,14 @@ constexpr ControlRow CONTROLS[] = {
 
 constexpr DWORD DIALOG_FILL = 0x00C801FA;  // red 250, green 1, blue 200
 
-std::string& field_variable(Task& task, int field) {
-    conversion::ConversionState& c = task.conv;
+std::string& field_variable(Program& task, int field) {
+    conversion::ConversionVars& c = task.conv;
     return field == FIELD_IN ? c.X_INFILE : field == FIELD_OUT ? c.X_OUTFILE : c.X_C;
 }
 
 }  // namespace
 
-void P_CREATEDIALOG(Task& task) {
+void P_CREATEDIALOG(Program& task) {
     DIALOG(task, 0, 70, 5, 515, 240, "ZEPRA 1.00S", platform::WS_VISIBLE);
     int field = 0;
     for (const ControlRow& row : CONTROLS) {
@@ -67,7 +67,7 @@ void P_CREATEDIALOG(Task& task) {
     DLGFILL(task, 0, DIALOG_FILL);
 }
 
-void P_GETTEXT(Task& task) {
+void P_GETTEXT(Program& task) {
     // GetWindowText is given a count of 100: at most 99 characters and the NUL arrive.
     char buffer[100];
     std::memset(buffer, ' ', sizeof buffer);
@@ -84,7 +84,7 @@ void P_GETTEXT(Task& task) {
     task.conv.L_C1 = conversion::margin_value(task, task.conv.X_C);
 }
 
-void P_RADIOBUTTON(Task& task) {
+void P_RADIOBUTTON(Program& task) {
     dialog::MainDialogVars& d = task.main_dialog;
     d.W_CHECK_TEST = platform::LOWORD(static_cast<platform::DWORD>(
         SENDMSG(task, d.W_RADIO1_ID, platform::BM_GETCHECK, 0, 0)));

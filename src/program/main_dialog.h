@@ -1,12 +1,12 @@
 #pragma once
 // The main dialog #0: building it, reading its fields and the line-end radio buttons.
 
-#include "frame/task.h"
+#include "program/program_state.h"
 
 namespace zepra {
 
-void P_CREATEDIALOG(Task& task);
-void P_GETTEXT(Task& task);
-void P_RADIOBUTTON(Task& task);
+void P_CREATEDIALOG(Program& task);
+void P_GETTEXT(Program& task);
+void P_RADIOBUTTON(Program& task);
 
 }  // namespace zepra

@@ -1,7 +1,7 @@
 #include "program/meter.h"
 
 #include "frame/events/keyget.h"
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "frame/data/data.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/platform.h"
@@ -18,21 +18,21 @@ constexpr int YELLOW = 11;
 constexpr int PERCENT_X = 155, PERCENT_Y = 128;
 
 // The next rectangle's four corners from the DATA lines into W@X and W@Y.
-void read_corners(Task& task) {
+void read_corners(Program& task) {
     meter::MeterVars& m = task.meter_vars;
     for (m.W_I = 0; m.W_I <= 3; ++m.W_I) {
         const auto i = static_cast<std::size_t>(m.W_I);
-        m.W_X[i] = static_cast<std::int16_t>(meter::READ(task, m.data));
-        m.W_Y[i] = static_cast<std::int16_t>(meter::READ(task, m.data));
+        m.W_X[i] = static_cast<std::int16_t>(meter::READ(task, task.data));
+        m.W_Y[i] = static_cast<std::int16_t>(meter::READ(task, task.data));
     }
 }
 
-void fill_corners(Task& task) {
+void fill_corners(Program& task) {
     const meter::MeterVars& m = task.meter_vars;
     POLYFILL(task, 4, m.W_X.view(), m.W_Y.view(), 0, 0);
 }
 
-void draw_percentage(Task& task) {
+void draw_percentage(Program& task) {
     COLOR(task, BLACK);
     BCOLOR(task, YELLOW);
     TEXT(task, PERCENT_X, PERCENT_Y,
@@ -43,7 +43,7 @@ void draw_percentage(Task& task) {
 
 namespace meter {
 
-std::int16_t bar_edge(Task& task, std::int16_t percent) {
+std::int16_t bar_edge(Program& task, std::int16_t percent) {
     const std::int32_t product = static_cast<std::int32_t>(percent) * 308;
     const double edge = std::trunc(product / 100.0) + 20.0;
     // The 16-bit store of a value that does not fit is the floating-point unit's invalid
@@ -54,7 +54,7 @@ std::int16_t bar_edge(Task& task, std::int16_t percent) {
 
 }  // namespace meter
 
-void P_SHOW_METER(Task& task) {
+void P_SHOW_METER(Program& task) {
     meter::MeterVars& m = task.meter_vars;
     m.W_PERCENT = 0;
     m.W_BARCOL = 9;
@@ -95,7 +95,7 @@ void P_SHOW_METER(Task& task) {
     draw_percentage(task);
 }
 
-void P_UPDATE_METER(Task& task) {
+void P_UPDATE_METER(Program& task) {
     meter::MeterVars& m = task.meter_vars;
     m.W_OFFSET = meter::bar_edge(task, m.W_PERCENT);
 

@@ -5,9 +5,10 @@
 
 #include "strip/strip.h"
 
-#include "frame/fpu.h"
-#include "frame/runtime_error.h"
+#include "frame/task/fpu.h"
+#include "frame/task/runtime_error.h"
 #include "program/byte_loop.h"
+#include "program/program_state.h"
 #include "frame/channels/channels.h"
 #include "program/filter.h"
 #include "frame/number/number.h"
@@ -80,7 +81,7 @@ public:
           m_margin(std::move(margin)) {}
 
     void show(const std::string& text) override {
-        const conversion::ConversionState& c = m_task.conv;
+        const conversion::ChannelState& c = m_task.channels;
         std::string subject = c.error_channel == INPUT_CHANNEL    ? m_input
                               : c.error_channel == OUTPUT_CHANNEL ? m_output
                               : m_task.last_error == 3            ? "margin '" + m_margin + "'"
@@ -209,7 +210,7 @@ public:
         m_task.error_box = &m_box;
         fpu_init(m_task);
         conversion::set_startup_defaults(m_task.conv);
-        m_task.conv.channel_capacity = STRIP_CAPACITY;
+        m_task.channels.channel_capacity = STRIP_CAPACITY;
     }
 
     // Returns the outcome, or lets ProcessExit through after a run-time error (the temporary
@@ -225,7 +226,7 @@ public:
 
 private:
     Outcome convert() {
-        conversion::ConversionState& c = m_task.conv;
+        conversion::ConversionVars& c = m_task.conv;
         c.L_CAR = m_options.line_end;
         c.X_C = m_options.margin;
         c.L_C1 = conversion::margin_value(m_task, c.X_C);
@@ -311,8 +312,8 @@ private:
         // system may report a failed write only there.
         if (const int closing = conversion::close_reporting(m_task, OUTPUT_CHANNEL);
             closing != 0 && (!temp.empty() || m_report_close)) {
-            c.error_channel = OUTPUT_CHANNEL;
-            c.error_os = closing;
+            m_task.channels.error_channel = OUTPUT_CHANNEL;
+            m_task.channels.error_os = closing;
             // A write that met a full disk may be heard of only here.
             raise_error(m_task, closing == ENOSPC || closing == EDQUOT ? -28 : -13);
         }
@@ -331,8 +332,8 @@ private:
     // The output cannot be opened, created or put in place: run-time error -24, as OPEN
     // raises it, with the operating system's reason.
     [[noreturn]] void output_error(int os_error) {
-        m_task.conv.error_channel = OUTPUT_CHANNEL;
-        m_task.conv.error_os = os_error;
+        m_task.channels.error_channel = OUTPUT_CHANNEL;
+        m_task.channels.error_os = os_error;
         raise_error(m_task, -24);
     }
 
@@ -415,7 +416,7 @@ private:
     const Options& m_options;
     Job m_job;
     bool m_report_close = false;  // the output is a file on disk, whose failed close is an error
-    Task m_task;
+    Program m_task;
     StderrBox m_box;
 };
 

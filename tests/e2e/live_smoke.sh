@@ -129,12 +129,12 @@ sleep 0.3
 xdotool keyup ctrl
 sleep 1.2
 xdotool keyup Pause
-# The box's body (screen 231, 179, 178 x 121) reaches below the meter.
+# The box's body (screen 227, 175, 186 x 129) reaches below the meter.
 wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) 20 "255,255,255" "no Stop ? box"
 xdotool key n
-wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) 20 "0,128,128" "the Stop ? box stays on the screen"
+wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) 20 "192,192,192" "the Stop ? box stays on the screen"
 sleep 1.5
-wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) 1 "0,128,128" "the Stop ? box came back"
+wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) 1 "192,192,192" "the Stop ? box came back"
 xdotool key space
 wait_for_pixel $((origin_x + 71 + 200)) $((origin_y + 26 + 150)) 40 "250,1,200" \
     "the dialog did not come back after the key"

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // After a run of fewer than 10 bytes the meter stays open; the rebuilt dialog stands in front
 // of it and only its lowest rows show below the dialog, in the meter's blue. (The bar itself
-// is checked on the composed screen in tests/meter.)
+// is checked on the composed screen in tests/program.)
 TEST(ShortRun, MeterStaysOpenBehindTheRebuiltDialog) {
     ReplaySession s;
     s.write("small.in", "12345");

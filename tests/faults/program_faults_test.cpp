@@ -4,7 +4,7 @@
 // program starts). The files must hold exactly what the rules say was written.
 
 #include "program/program.h"
-#include "frame/task.h"
+#include "frame/task/task.h"
 #include "fault_fixture.h"
 #include "monkey/conversion_model.h"
 #include "platform/kernel/kernel.h"
@@ -45,7 +45,7 @@ int run_session(const ScratchDir& dir, const std::string& script,
         if (err < 0 || ::dup2(err, 2) < 0) _exit(91);
         arm();
         int code = platform::screen::run_replay("session.replay", [] {
-            Task task;
+            Program task;
             return run_program(task);
         });
         std::fflush(nullptr);
@@ -102,7 +102,7 @@ private:
 // program has ended, in the child.
 int run_signalled_session(const ScratchDir& dir, const std::string& script, const std::function<void()>& arm,
                           const SignalWhen::Condition& when,
-                          const std::function<void(const Task&)>& after = [](const Task&) {}) {
+                          const std::function<void(const Program&)>& after = [](const Program&) {}) {
     return run_session(dir, script, [&] {
         arm();
         platform::screen::Script parsed;
@@ -111,9 +111,9 @@ int run_signalled_session(const ScratchDir& dir, const std::string& script, cons
         platform::kernel::use_virtual_clock(0);
         SignalWhen device(std::move(parsed), when);
         const int code = platform::screen::run_on_device(device, [&] {
-            Task task;
-            const int exit_code = run_program(task);
-            after(task);
+            Program program;
+            const int exit_code = run_program(program);
+            after(program);
             return exit_code;
         });
         std::fflush(nullptr);
@@ -318,7 +318,7 @@ TEST_F(FaultTest, TheMetersStepsFollowALengthOver4GiB) {
         m_dir, std::string(START_RUN) + "dump box.json\nkey Enter\n",
         [] { platform::dos::testing::fail_reads_at(static_cast<long long>(size / 10) + 100000); },
         [](const platform::screen::HeadlessDevice&) { return false; },
-        [](const Task& task) {
+        [](const Program& task) {
             // The percentage reached and the step's divisor, for the parent to read.
             std::FILE* f = std::fopen("meter.txt", "w");
             if (f == nullptr) return;

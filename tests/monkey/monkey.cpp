@@ -19,7 +19,7 @@
 
 #include "program/dispatch.h"
 #include "program/program.h"
-#include "frame/task.h"
+#include "frame/task/task.h"
 #include "conversion_model.h"
 #include "program/main_dialog.h"
 #include "platform/host.h"
@@ -266,7 +266,7 @@ std::string describe(const std::string& got, const std::string& want) {
 }
 
 // After a run: what the files hold against what the model makes of the input as it was.
-void check_run(zepra::Task& task, bool finished, int exit_code) {
+void check_run(zepra::Program& task, bool finished, int exit_code) {
     const auto& c = task.conv;
     const std::string in = c.X_INFILE, out = c.X_OUTFILE;
     const std::string in_key = file_key(in), out_key = file_key(out);
@@ -320,7 +320,7 @@ void check_run(zepra::Task& task, bool finished, int exit_code) {
     }
 }
 
-void watched_eval(zepra::Task& task) {
+void watched_eval(zepra::Program& task) {
     if (task.control.event[zepra::control::EV_CONTROL] != 105 || g_watch.watching) {
         zepra::P_EVALMESSAGE(task);
         return;
@@ -350,7 +350,7 @@ void watched_eval(zepra::Task& task) {
     g_watch.report = std::fopen("report.txt", "w");
     if (!g_watch.report) _exit(91);
     const int code = platform::screen::run_replay("script.replay", [] {
-        zepra::Task task;
+        zepra::Program task;
         task.control.register_resources = &zepra::resources::register_program_icon;
         return zepra::run_program_with(task, &zepra::P_CREATEDIALOG, &watched_eval);
     });

@@ -1,6 +1,6 @@
 // zepra-strip end to end: the real executable on real files, pipes and devices.
 
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "program/byte_loop.h"
 #include "frame/channels/channels.h"
 #include "support/scratch_dir.h"
@@ -182,7 +182,7 @@ TEST_F(Strip, ByteExactToTheProgramsLoop) {
         std::string margin = std::to_string(static_cast<int>(rng() % 90) - 3);
         bool cr = round == 2;
 
-        zepra::Task task;
+        zepra::Program task;
         zepra::conversion::set_startup_defaults(task.conv);
         task.conv.L_C1 = std::stoi(margin);
         task.conv.L_CAR = cr ? 13 : 10;

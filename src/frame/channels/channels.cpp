@@ -1,6 +1,6 @@
 #include "frame/channels/channels.h"
 
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "platform/dos/dos.h"
 #include "platform/kernel/kernel.h"
 
@@ -16,8 +16,8 @@ namespace dos = platform::dos;
 namespace {
 
 [[noreturn]] void channel_error(Task& task, int channel, int number, int os_error) {
-    task.conv.error_channel = channel;
-    task.conv.error_os = os_error;
+    task.channels.error_channel = channel;
+    task.channels.error_os = os_error;
     raise_error(task, number);
 }
 
@@ -27,7 +27,7 @@ bool valid_number(int channel) { return channel >= 0 && channel < CHANNEL_COUNT;
 // free pooled one, else one of its own from global memory. False when there is no memory.
 // Buffers start zeroed: the byte loop reads whole 64-byte windows of them, also past the bytes
 // a read put in and past the capacity.
-bool take_buffer(ConversionState& conv, ChannelBlock& block) {
+bool take_buffer(ChannelState& conv, ChannelBlock& block) {
     for (int i = 0; i < POOL_BUFFERS; ++i) {
         PoolBuffer& p = conv.pool[i];
         if (p.in_use) continue;
@@ -55,7 +55,7 @@ bool take_buffer(ConversionState& conv, ChannelBlock& block) {
     return true;
 }
 
-void return_buffer(ConversionState& conv, ChannelBlock& block) {
+void return_buffer(ChannelState& conv, ChannelBlock& block) {
     if (block.pool_slot >= 0) {
         conv.pool[block.pool_slot].in_use = false;
     } else if (block.buffer) {
@@ -70,7 +70,7 @@ void return_buffer(ConversionState& conv, ChannelBlock& block) {
 
 // Steps 2 and 3 of an open: the channel must be free, and a block must be.
 ChannelBlock& claim_block(Task& task, int channel) {
-    ConversionState& conv = task.conv;
+    ChannelState& conv = task.channels;
     if (!valid_number(channel)) channel_error(task, channel, 21, 0);
     if (conv.channel_table[channel] != NO_CHANNEL) channel_error(task, channel, 22, 0);
     for (int i = 0; i < BLOCK_COUNT; ++i) {
@@ -83,7 +83,7 @@ ChannelBlock& claim_block(Task& task, int channel) {
 }
 
 // Undoes a claim whose open failed, so that the channel is closed again.
-void abandon(ConversionState& conv, int channel, ChannelBlock& block) {
+void abandon(ChannelState& conv, int channel, ChannelBlock& block) {
     return_buffer(conv, block);
     block = ChannelBlock{};
     conv.channel_table[channel] = NO_CHANNEL;
@@ -92,9 +92,9 @@ void abandon(ConversionState& conv, int channel, ChannelBlock& block) {
 void prepare(Task& task, int channel, ChannelBlock& block, std::uint16_t mode) {
     block = ChannelBlock{};
     block.mode = mode;
-    block.capacity = task.conv.channel_capacity;
-    if (!take_buffer(task.conv, block)) {
-        abandon(task.conv, channel, block);
+    block.capacity = task.channels.channel_capacity;
+    if (!take_buffer(task.channels, block)) {
+        abandon(task.channels, channel, block);
         channel_error(task, channel, -12, 0);
     }
 }
@@ -111,7 +111,7 @@ std::string cut_path(std::string_view path) {
 // A file that cannot be opened is error -24; one the services had no memory for, -12.
 int open_error(int os_error) { return os_error == ENOMEM ? -12 : -24; }
 
-ChannelBlock* open_block(ConversionState& conv, int channel) {
+ChannelBlock* open_block(ChannelState& conv, int channel) {
     if (!valid_number(channel)) return nullptr;
     int b = conv.channel_table[channel];
     if (b == NO_CHANNEL || conv.blocks[b].mode == MODE_FREE) return nullptr;
@@ -128,7 +128,7 @@ void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
         prepare(task, channel, block, MODE_INPUT);
         dos::Result r = dos::open_file(name.c_str(), dos::ACCESS_READ);
         if (!r.ok) {
-            abandon(task.conv, channel, block);
+            abandon(task.channels, channel, block);
             channel_error(task, channel, open_error(r.error), r.error);
         }
         block.handle = static_cast<int>(r.value);
@@ -143,13 +143,13 @@ void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
             r = dos::create_file(name.c_str(), dos::ATTR_NORMAL);
         }
         if (!r.ok) {
-            abandon(task.conv, channel, block);
+            abandon(task.channels, channel, block);
             channel_error(task, channel, open_error(r.error), r.error);
         }
         block.handle = static_cast<int>(r.value);
     } else {
         // Only input and output are built; any other mode cannot be opened.
-        abandon(task.conv, channel, block);
+        abandon(task.channels, channel, block);
         channel_error(task, channel, -24, 0);
     }
 }
@@ -190,7 +190,7 @@ bool refill(Task& task, int channel, ChannelBlock& block) {
 }
 
 int close_reporting(Task& task, int channel) {
-    ConversionState& conv = task.conv;
+    ChannelState& conv = task.channels;
     if (!valid_number(channel)) return 0;
     int b = conv.channel_table[channel];
     conv.channel_table[channel] = NO_CHANNEL;
@@ -221,7 +221,7 @@ void CLOSEALL(Task& task) {
 }
 
 std::int32_t EOF_(Task& task, int channel) {
-    ChannelBlock* block = open_block(task.conv, channel);
+    ChannelBlock* block = open_block(task.channels, channel);
     if (!block) channel_error(task, channel, 24, 0);
     if (block->mode != MODE_INPUT) return -1;  // nothing to read from an output channel
     std::uint32_t left = block->valid - block->position;
@@ -245,7 +245,7 @@ std::int32_t EOF_(Task& task, int channel) {
 
 std::string INPSTR(Task& task, int count, int channel) {
     std::size_t want = static_cast<std::size_t>(count) & 0x7FFF;
-    ChannelBlock* block = open_block(task.conv, channel);
+    ChannelBlock* block = open_block(task.channels, channel);
     if (!block || block->mode != MODE_INPUT) channel_error(task, channel, 24, 0);
     std::string text(want, '\0');
     std::size_t done = 0;
@@ -268,18 +268,18 @@ std::int32_t ASC(std::string_view text) {
 void SETFH(Task& task, int channel) {
     auto number = static_cast<std::uint16_t>(channel);
     if (number >= CHANNEL_COUNT) channel_error(task, channel, 21, 0);
-    if (!open_block(task.conv, number)) channel_error(task, channel, 24, 0);
-    task.conv.print_channel = number;
+    if (!open_block(task.channels, number)) channel_error(task, channel, 24, 0);
+    task.channels.print_channel = number;
 }
 
 void PRCHR(Task& task, int value) {
     auto byte = static_cast<std::uint8_t>(value & 0xFF);
-    int channel = task.conv.print_channel;
+    int channel = task.channels.print_channel;
     if (channel == NO_CHANNEL) {
         std::fputc(byte, stdout);  // the console text output
         return;
     }
-    ChannelBlock* block = open_block(task.conv, channel);
+    ChannelBlock* block = open_block(task.channels, channel);
     // The selected channel was closed since: printing to it would write into a freed block.
     if (!block || block->mode != MODE_OUTPUT) channel_error(task, channel, 24, 0);
     block->buffer[block->position++] = byte;
@@ -293,7 +293,7 @@ std::int32_t EXIST(std::string_view path) {
 }
 
 std::int64_t LOF(Task& task, int channel) {
-    ChannelBlock* block = open_block(task.conv, channel);
+    ChannelBlock* block = open_block(task.channels, channel);
     if (!block) return 0;
     dos::Result end = dos::seek_file(block->handle, 0, dos::SEEK_FROM_END);
     dos::seek_file(block->handle, static_cast<long long>(block->file_offset), dos::SEEK_FROM_START);

@@ -6,7 +6,7 @@
 // `EOF` cannot be a C++ name (the C library defines it as a macro); the end-of-file test is
 // spelled `EOF_`.
 
-#include "frame/task.h"
+#include "frame/task/task.h"
 
 #include <cstdint>
 #include <string>
@@ -44,7 +44,7 @@ std::string cut_path(std::string_view path);
 // ---- pieces of the byte loop --------------------------------------------------------------
 
 // The block of an open channel, or nullptr.
-ChannelBlock* open_block(ConversionState& conv, int channel);
+ChannelBlock* open_block(ChannelState& conv, int channel);
 
 // Reads the next buffer; false at the end of the file. A failed read is run-time error -13.
 bool refill(Task& task, int channel, ChannelBlock& block);

@@ -1,6 +1,6 @@
 #include "frame/data/data.h"
 
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "frame/number/number.h"
 
 #include <cassert>

@@ -3,16 +3,14 @@
 // program's DATA lines read as integers from a resettable position (READ, RESTORE), and the
 // texts of numbers (decimal text, one-character text, joining).
 
+#include "frame/task/task.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-
-namespace zepra {
-struct Task;
-}
 
 namespace zepra::meter {
 
@@ -32,18 +30,6 @@ private:
     friend void ERASE(IntArray& array);
     std::unique_ptr<std::int16_t[]> m_elements;
     std::size_t m_count = 0;
-};
-
-// The program's DATA block: the meter's three rectangles, each line the four corners as x,y
-// pairs, clockwise from the top-left corner.
-inline constexpr std::string_view PROGRAM_DATA = "0,0,347,0,347,172,0,172\n"
-                                                 "20,20,328,20,328,99,20,99\n"
-                                                 "20,120,328,120,328,152,20,152\n";
-
-// The read position into a DATA block. A fresh one stands at the first item of the first line.
-struct DataReader {
-    std::string_view block = PROGRAM_DATA;
-    std::size_t position = 0;
 };
 
 // Gives the array the elements 0 to bound, all 0, in fresh storage (also when it already has

@@ -2,7 +2,7 @@
 
 #include "frame/dialogs/dialog_service.h"
 
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "platform/platform.h"
 
 namespace zepra {

@@ -1,7 +1,7 @@
 #pragma once
 // Numbered dialogs 0 to 31 built of the platform's standard controls.
 
-#include "frame/task.h"
+#include "frame/task/task.h"
 #include "platform/types.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "frame/events/event_loop.h"
 
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "frame/dialogs/dialog_service.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 // The routing step and the event step: take at most one message without waiting, offer it to
 // the open dialogs, dispatch it otherwise, then call the handler for the event kind.
 
-#include "frame/task.h"
+#include "frame/task/task.h"
 #include "platform/user/user.h"
 
 namespace zepra {

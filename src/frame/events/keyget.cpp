@@ -3,7 +3,7 @@
 #include "frame/events/keyget.h"
 
 #include "frame/events/event_loop.h"
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/platform.h"
 

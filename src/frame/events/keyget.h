@@ -1,7 +1,7 @@
 #pragma once
 // The key wait.
 
-#include "frame/task.h"
+#include "frame/task/task.h"
 
 #include <cstdint>
 

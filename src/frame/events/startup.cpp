@@ -1,11 +1,11 @@
-// The system's start-up, the frame's part of the termination sequence, and the main program
-// run with the procedures it is given.
+// The system's start-up, the frame's part of the termination sequence, and a task run with the
+// main program it is handed.
 
 #include "frame/events/event_loop.h"
+#include "frame/task/fpu.h"
+#include "frame/events/startup.h"
+#include "frame/task/runtime_error.h"
 #include "frame/channels/channels.h"
-#include "frame/fpu.h"
-#include "program/program.h"
-#include "frame/runtime_error.h"
 #include "frame/events/window_proc.h"
 #include "frame/dialogs/dialog_service.h"
 #include "frame/windows/graphics_window.h"
@@ -103,32 +103,6 @@ std::int32_t divide(Task& task, std::int32_t dividend, std::int32_t divisor) {
 
 namespace {
 
-// The main program: start-up, window #1, the variables' defaults, the dialog, and the event
-// loop, which ends only by ProcessExit.
-[[noreturn]] void main_program(Task& task, control::Handler create_dialog, control::Handler eval_message) {
-    if (!control::start_up(task)) {
-        MessageBox(0, "Need 386 or better", nullptr, MB_ICONHAND);
-        terminate(task, 255);
-    }
-    OPENW(task, 1, 0, 0, 0, 0, 0);
-    conversion::ConversionState& v = task.conv;
-    v.L_LF = 10;
-    v.L_CAR = 10;
-    v.L_SP = 32;
-    v.L_BIG = 127;
-    v.L_LAST = 79;
-    v.L_C1 = 60;
-    v.L_COUNT = 0;
-    v.L_METER_COUNT = 0;
-    v.L_BYTES_TOT = 0;
-    v.L_METER_DIV = 0;
-    v.X_C = "60";
-    if (create_dialog != nullptr) create_dialog(task);
-    SetFocus(DLGITEM(task, 0, 100));
-    task.control.on_message = eval_message;
-    for (;;) ONMENU(task);
-}
-
 // Memory that could not be had, anywhere in the program or the platform below it, is the
 // program's "out of memory" error: its box, then the termination sequence, which writes out
 // what the channels hold. Where even the box or the sequence finds no memory, the error's
@@ -154,10 +128,15 @@ namespace {
 
 }  // namespace
 
-int run_program_with(Task& task, control::Handler create_dialog, control::Handler eval_message) {
+int run_task(Task& task, control::Handler main_program) {
     try {
         try {
-            main_program(task, create_dialog, eval_message);
+            if (!control::start_up(task)) {
+                MessageBox(0, "Need 386 or better", nullptr, MB_ICONHAND);
+                terminate(task, 255);
+            }
+            main_program(task);
+            terminate(task, 0);  // a main program returns only if it was written to
         } catch (const std::bad_alloc&) {
             out_of_memory(task);
         }

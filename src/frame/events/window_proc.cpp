@@ -3,7 +3,7 @@
 
 #include "frame/events/window_proc.h"
 
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "frame/dialogs/dialog_service.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/platform.h"

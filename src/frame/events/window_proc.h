@@ -2,7 +2,7 @@
 // The one window procedure that serves every window the system creates, and the two window
 // classes it is registered with.
 
-#include "frame/task.h"
+#include "frame/task/task.h"
 #include "platform/types.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "frame/number/number.h"
 
-#include "frame/fpu.h"
-#include "frame/runtime_error.h"
+#include "frame/task/fpu.h"
+#include "frame/task/runtime_error.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // The number value of a text, and the margin that START takes from it.
 
-#include "frame/task.h"
+#include "frame/task/task.h"
 
 #include <cstdint>
 #include <optional>

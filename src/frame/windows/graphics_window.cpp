@@ -2,7 +2,7 @@
 
 #include "frame/windows/graphics_window.h"
 
-#include "frame/runtime_error.h"
+#include "frame/task/runtime_error.h"
 #include "platform/platform.h"
 
 #include <algorithm>

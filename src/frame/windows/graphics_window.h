@@ -2,7 +2,7 @@
 // Numbered graphics windows #0 to #31 and drawing into the current output window. Each window
 // has its own DC and 256-entry palette; colour numbers index that palette.
 
-#include "frame/task.h"
+#include "frame/task/task.h"
 #include "platform/types.h"
 
 #include <cstdint>

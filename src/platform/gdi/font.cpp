@@ -15,14 +15,6 @@ namespace platform::gdi {
 
 namespace {
 
-// The face is set at this many pixels per em, which makes DejaVu Sans Bold about as wide as the
-// period's system font: the main dialog's labels ("Input Path/Filename :" in 140 pixels) and
-// the meter's heading ("Stripping > " before x 103) fit as they were laid out. Its glyphs
-// stand at most 11 pixels above the baseline, which sits at 12 in the 16-pixel line.
-constexpr int PIXELS_PER_EM = 11;
-constexpr int LINE = 16;
-constexpr int ASCENT = 12;
-
 struct FontCache {
     SystemFont font;
     bool tried = false;
@@ -80,14 +72,16 @@ bool rasterise(const std::string& file, SystemFont* font, std::string* reason) {
         return false;
     }
     std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> face_guard(face, FT_Done_Face);
-    if (FT_Set_Pixel_Sizes(face, 0, PIXELS_PER_EM)) {
-        *reason = "the font " + file + " cannot be set to " + std::to_string(PIXELS_PER_EM) + " pixels";
+    const FontPixels size = SYSTEM_FONT_PIXELS;
+    if (FT_Set_Pixel_Sizes(face, FT_UInt(size.across), FT_UInt(size.down))) {
+        *reason = "the font " + file + " cannot be set to " + std::to_string(size.across) + " x " +
+                  std::to_string(size.down) + " pixels";
         return false;
     }
     font->file = file;
-    font->line_height = LINE;
-    font->ascent = ASCENT;
-    font->descent = LINE - ASCENT;
+    font->line_height = SYSTEM_FONT_LINE;
+    font->ascent = SYSTEM_FONT_ASCENT;
+    font->descent = SYSTEM_FONT_LINE - SYSTEM_FONT_ASCENT;
     int max_width = 0;
     for (int code = 0; code < 256; ++code) {
         Glyph& g = font->glyphs[std::size_t(code)];

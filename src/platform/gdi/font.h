@@ -9,6 +9,19 @@
 
 namespace platform::gdi {
 
+// The size the face is rendered at, in pixels per em across and down. Across it is the widest
+// at which DejaVu Sans Bold still fits every text of the program into its control as laid out
+// (the main dialog's labels have the least room to spare). Down it is larger, which gives the
+// tall capitals of the period's system font while every ASCII glyph stays inside the line,
+// with the baseline at SYSTEM_FONT_ASCENT. The glyph advances are those of the square size.
+struct FontPixels {
+    int across;
+    int down;
+};
+constexpr FontPixels SYSTEM_FONT_PIXELS{11, 14};
+constexpr int SYSTEM_FONT_LINE = 16;
+constexpr int SYSTEM_FONT_ASCENT = 13;
+
 struct Glyph {
     int advance = 0;     // pixels to the next glyph's origin
     int left = 0;        // bitmap's left edge from the origin
@@ -22,9 +35,9 @@ struct SystemFont {
     bool loaded = false;
     std::string file;
     std::string family;
-    int line_height = 16;
-    int ascent = 13;
-    int descent = 3;
+    int line_height = SYSTEM_FONT_LINE;
+    int ascent = SYSTEM_FONT_ASCENT;
+    int descent = SYSTEM_FONT_LINE - SYSTEM_FONT_ASCENT;
     int ave_width = 8;
     int max_width = 8;
     std::array<Glyph, 256> glyphs{};

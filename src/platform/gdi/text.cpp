@@ -60,7 +60,7 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
     tm.tmHeight = font.line_height;
     tm.tmAscent = font.ascent;
     tm.tmDescent = font.descent;
-    tm.tmInternalLeading = font.line_height - 13;
+    tm.tmInternalLeading = font.line_height - SYSTEM_FONT_PIXELS.down;
     tm.tmExternalLeading = 0;
     tm.tmAveCharWidth = font.ave_width;
     tm.tmMaxCharWidth = font.max_width;

@@ -2,6 +2,7 @@
 
 #include "platform/screen/dump.h"
 
+#include "platform/gdi/surface.h"
 #include "platform/kernel/kernel.h"
 #include "platform/latin1.h"
 #include "platform/user/user.h"

@@ -90,7 +90,7 @@ using namespace platform::user;
 void compose(gdi::Surface& screen) {
     if (screen.width != gdi::SCREEN_WIDTH || screen.height != gdi::SCREEN_HEIGHT)
         screen = gdi::Surface(gdi::SCREEN_WIDTH, gdi::SCREEN_HEIGHT);
-    std::fill(screen.pixels.begin(), screen.pixels.end(), sys_pixel(COLOR_BACKGROUND));
+    std::fill(screen.pixels.begin(), screen.pixels.end(), sys_pixel(COLOR_DESKTOP));
     const WmState& s = state();
     for (auto it = s.top_levels.rbegin(); it != s.top_levels.rend(); ++it) {
         Window* w = find_window(*it);

@@ -197,6 +197,13 @@ BOOL SetCaretPos(int x, int y) {
     return TRUE;
 }
 
+BOOL GetCaretPos(POINT* pt) {
+    const WmState& s = state();
+    if (!s.has_caret || pt == nullptr) return FALSE;
+    *pt = POINT{s.caret.x, s.caret.y};
+    return TRUE;
+}
+
 BOOL ShowCaret(HWND hwnd) {
     WmState& s = state();
     if (!s.has_caret || (hwnd != 0 && hwnd != s.caret.owner)) return FALSE;

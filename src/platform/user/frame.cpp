@@ -17,30 +17,43 @@ constexpr int THICK_FRAME = 4;
 constexpr int CAPTION_BAR = 18;  // the bar itself; one more line separates it from the client
 constexpr int SCROLL_SIZE = 17;
 
-// The colours of a fresh installation of that period, as 0x00RRGGBB.
-constexpr std::array<std::uint32_t, 21> SYS_COLOURS = {
-    0xC0C0C0,  // COLOR_SCROLLBAR
-    0x008080,  // COLOR_BACKGROUND: the desktop's teal
-    0x000080,  // COLOR_ACTIVECAPTION
-    0xC0C0C0,  // COLOR_INACTIVECAPTION
-    0xFFFFFF,  // COLOR_MENU
-    0xFFFFFF,  // COLOR_WINDOW
-    0x000000,  // COLOR_WINDOWFRAME
-    0x000000,  // COLOR_MENUTEXT
-    0x000000,  // COLOR_WINDOWTEXT
-    0xFFFFFF,  // COLOR_CAPTIONTEXT
-    0xC0C0C0,  // COLOR_ACTIVEBORDER
-    0xC0C0C0,  // COLOR_INACTIVEBORDER
-    0xFFFFFF,  // COLOR_APPWORKSPACE
-    0x000080,  // COLOR_HIGHLIGHT
-    0xFFFFFF,  // COLOR_HIGHLIGHTTEXT
-    0xC0C0C0,  // COLOR_BTNFACE
-    0x808080,  // COLOR_BTNSHADOW
-    0x808080,  // COLOR_GRAYTEXT
-    0x000000,  // COLOR_BTNTEXT
-    0x000000,  // COLOR_INACTIVECAPTIONTEXT
-    0xFFFFFF,  // COLOR_BTNHIGHLIGHT
+// The system colours of the period's default scheme, as GetSysColor gives them (0x00RRGGBB),
+// named by their indices. Every colour the platform picks for itself comes from here.
+struct SysColour {
+    int index;
+    std::uint32_t pixel;
 };
+constexpr SysColour SYS_COLOURS[] = {
+    {COLOR_SCROLLBAR, 0xC0C0C0},
+    {COLOR_DESKTOP, 0xC0C0C0},
+    {COLOR_ACTIVECAPTION, 0x000080},
+    {COLOR_INACTIVECAPTION, 0xFFFFFF},
+    {COLOR_MENU, 0xFFFFFF},
+    {COLOR_WINDOW, 0xFFFFFF},
+    {COLOR_WINDOWFRAME, 0x000000},
+    {COLOR_MENUTEXT, 0x000000},
+    {COLOR_WINDOWTEXT, 0x000000},
+    {COLOR_CAPTIONTEXT, 0xFFFFFF},
+    {COLOR_ACTIVEBORDER, 0xC0C0C0},
+    {COLOR_INACTIVEBORDER, 0xC0C0C0},
+    {COLOR_APPWORKSPACE, 0xFFFFFF},
+    {COLOR_HIGHLIGHT, 0x000080},
+    {COLOR_HIGHLIGHTTEXT, 0xFFFFFF},
+    {COLOR_BTNFACE, 0xC0C0C0},
+    {COLOR_BTNSHADOW, 0x808080},
+    {COLOR_GRAYTEXT, 0x808080},
+    {COLOR_BTNTEXT, 0x000000},
+    {COLOR_INACTIVECAPTIONTEXT, 0x000000},
+    {COLOR_BTNHIGHLIGHT, 0xFFFFFF},
+};
+constexpr int SYS_COLOUR_COUNT = int(std::size(SYS_COLOURS));
+
+constexpr bool every_index_in_its_place() {
+    for (int i = 0; i < SYS_COLOUR_COUNT; ++i)
+        if (SYS_COLOURS[i].index != i) return false;
+    return true;
+}
+static_assert(every_index_in_its_place(), "the table is looked up by index");
 
 // Draws straight into the top-level window's pixels, in screen coordinates, within a clip.
 struct Canvas {
@@ -69,10 +82,14 @@ struct Canvas {
     void point(int x, int y, std::uint32_t px) const { fill(RECT{x, y, x + 1, y + 1}, px); }
 };
 
-int frame_width(DWORD style) {
+// What surrounds the caption and the client area. The modal dialog frame keeps a border line
+// inside it where a caption follows, so that the caption bar stands apart from the frame.
+int frame_width(const Window& w) {
+    const DWORD style = w.style;
+    const bool modal = (w.ex_style & WS_EX_DLGMODALFRAME) != 0;
     if (style & WS_THICKFRAME) return THICK_FRAME;
-    if (has_caption(style)) return BORDER;
-    if ((style & WS_CAPTION) == WS_DLGFRAME) return DLG_FRAME;
+    if (has_caption(style)) return modal ? DLG_FRAME + BORDER : BORDER;
+    if (modal || (style & WS_CAPTION) == WS_DLGFRAME) return DLG_FRAME;
     if (style & WS_BORDER) return BORDER;
     return 0;
 }
@@ -132,8 +149,9 @@ bool has_caption(DWORD style) {
     return (style & (WS_CHILD | WS_POPUP)) == 0;
 }
 
-Insets frame_insets(DWORD style) {
-    const int f = frame_width(style);
+Insets frame_insets(const Window& w) {
+    const DWORD style = w.style;
+    const int f = frame_width(w);
     Insets in{f, f, f, f};
     if (has_caption(style)) in.top = f + CAPTION_BAR + 1;
     if (style & WS_VSCROLL) in.right += SCROLL_SIZE;
@@ -142,8 +160,8 @@ Insets frame_insets(DWORD style) {
 }
 
 std::uint32_t sys_pixel(int colour_index) {
-    if (colour_index < 0 || colour_index >= int(SYS_COLOURS.size())) return 0;
-    return SYS_COLOURS[std::size_t(colour_index)];
+    if (colour_index < 0 || colour_index >= SYS_COLOUR_COUNT) return 0;
+    return SYS_COLOURS[colour_index].pixel;
 }
 
 RECT screen_rect(HWND hwnd) {
@@ -159,14 +177,14 @@ RECT client_screen_rect(HWND hwnd) {
     if (w == nullptr) return RECT{};
     const RECT outer = screen_rect(hwnd);
     const RECT c = client_rect_of(*w);
-    const Insets in = frame_insets(w->style);
+    const Insets in = frame_insets(*w);
     const int left = outer.left + std::min(in.left, rect_width(outer));
     const int top = outer.top + std::min(in.top, rect_height(outer));
     return RECT{left, top, left + c.right, top + c.bottom};
 }
 
 RECT client_rect_of(const Window& w) {
-    const Insets in = frame_insets(w.style);
+    const Insets in = frame_insets(w);
     const int cw = std::max(0, rect_width(w.rect) - in.left - in.right);
     const int ch = std::max(0, rect_height(w.rect) - in.top - in.bottom);
     return RECT{0, 0, cw, ch};
@@ -190,7 +208,7 @@ void draw_frame(HWND hwnd) {
     const DWORD style = w->style;
     const bool active = is_top_level(*w) && w->nc_active;
     const std::uint32_t black = sys_pixel(COLOR_WINDOWFRAME);
-    const int f = frame_width(style);
+    const int f = frame_width(*w);
     RECT inner = outer;
     if (style & WS_THICKFRAME) {
         cv.frame(outer, 1, black);
@@ -199,10 +217,14 @@ void draw_frame(HWND hwnd) {
         cv.frame(RECT{outer.left + THICK_FRAME - 1, outer.top + THICK_FRAME - 1,
                       outer.right - THICK_FRAME + 1, outer.bottom - THICK_FRAME + 1},
                  1, black);
-    } else if (f == DLG_FRAME) {
+    } else if (f == DLG_FRAME || f == DLG_FRAME + BORDER) {
         cv.frame(outer, 1, black);
         cv.frame(RECT{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1}, DLG_FRAME - 1,
                  sys_pixel(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVEBORDER));
+        if (f > DLG_FRAME)
+            cv.frame(RECT{outer.left + DLG_FRAME, outer.top + DLG_FRAME, outer.right - DLG_FRAME,
+                          outer.bottom - DLG_FRAME},
+                     BORDER, black);
     } else if (f == BORDER) {
         cv.frame(outer, 1, black);
     }
@@ -231,7 +253,7 @@ void draw_frame(HWND hwnd) {
         }
         draw_caption_text(hwnd, cv, text_bar, active);
     }
-    const Insets in = frame_insets(style);
+    const Insets in = frame_insets(*w);
     const RECT client = client_screen_rect(hwnd);
     if (style & WS_VSCROLL) {
         RECT strip{outer.right - in.right, client.top, outer.right - in.right + SCROLL_SIZE, client.bottom};
@@ -261,7 +283,7 @@ LRESULT default_hit_test(HWND hwnd, POINT pt) {
     if (!rect_contains(outer, pt)) return HTNOWHERE;
     if (rect_contains(client_screen_rect(hwnd), pt)) return HTCLIENT;
     if (has_caption(w->style)) {
-        const int f = frame_width(w->style);
+        const int f = frame_width(*w);
         const RECT bar{outer.left + f, outer.top + f, outer.right - f, outer.top + f + CAPTION_BAR};
         if (rect_contains(bar, pt)) return HTCAPTION;
     }
@@ -309,7 +331,7 @@ LONG GetDialogBaseUnits() { return MAKELONG(8, 16); }
 DWORD GetSysColor(int index) { return gdi::from_pixel(sys_pixel(index)); }
 
 HBRUSH GetSysColorBrush(int index) {
-    if (index < 0 || index >= int(SYS_COLOURS.size())) return 0;
+    if (index < 0 || index >= SYS_COLOUR_COUNT) return 0;
     auto& brushes = state().sys_brushes;
     auto it = brushes.find(index);
     if (it != brushes.end()) return it->second;

@@ -1,7 +1,7 @@
-// MessageBox: the platform's own modal box. A caption, an icon, the text as a "static" child
-// and the choices as "button" children, answered by the keyboard (through the dialog keyboard
-// handling) or the mouse. Its loop takes messages with GetMessage, so a replay script answers
-// it as it answers any window.
+// MessageBox: the platform's own modal box, in the modal dialog frame. A caption, an icon,
+// the text as a "static" child and the choices as "button" children, answered by the keyboard
+// (through the dialog keyboard handling) or the mouse. Its loop takes messages with
+// GetMessage, so a replay script answers it as it answers any window.
 
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
@@ -213,8 +213,9 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
         disabled.disable(owner_top);
     }
 
-    BoxWindow box(CreateWindow(CLASS_NAME, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                               0, 0, client_w, client_h, owner_top, 0, 0, nullptr));
+    BoxWindow box(CreateWindowEx(WS_EX_DLGMODALFRAME, CLASS_NAME, title.c_str(),
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, client_w, client_h,
+                                 owner_top, 0, 0, nullptr));
     if (box.get() == 0) return 0;
     const HWND hwnd = box.get();
     BoxState state;

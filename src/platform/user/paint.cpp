@@ -96,7 +96,7 @@ void invalidate_children(HWND hwnd, const RECT& r, bool erase) {
         const RECT hit = rect_intersect(r, c->rect);
         if (rect_empty(hit)) continue;
         c->frame_pending = true;
-        const Insets in = frame_insets(c->style);
+        const Insets in = frame_insets(*c);
         RECT local = rect_intersect(rect_offset(hit, -c->rect.left - in.left, -c->rect.top - in.top),
                                     client_rect_of(*c));
         // Only its frame was hit: it still needs a paint, for the frame is drawn at BeginPaint.

@@ -70,7 +70,9 @@ Resolved resolve_key(const QueuedInput& q) {
     WmState& s = state();
     Resolved r;
     const host::InputEvent& e = q.event;
-    bool sys = (q.alt && !q.ctrl) || e.vk == VK_MENU;
+    // The system keys: Alt itself, F10 (which opens the menu bar), and any key with Alt held
+    // but not Ctrl (Ctrl+Alt types characters on many layouts).
+    bool sys = (q.alt && !q.ctrl) || e.vk == VK_MENU || e.vk == VK_F10;
     HWND target = find_window(s.focus) != nullptr ? s.focus : 0;
     if (target == 0) {
         target = find_window(s.active) != nullptr ? s.active : 0;

@@ -59,6 +59,11 @@ BOOL UnregisterClass(const char* class_name, HINSTANCE instance);
 HWND CreateWindow(const char* class_name, const char* title, DWORD style, int x, int y,
                   int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                   void* param);
+// The same with extended styles (WS_EX_DLGMODALFRAME: the modal dialog frame, with a caption
+// inside it when the style has one).
+HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, DWORD style,
+                    int x, int y, int width, int height, HWND parent, HMENU menu,
+                    HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int command);  // returns whether it was visible before
 BOOL BringWindowToTop(HWND hwnd);
@@ -148,6 +153,7 @@ HCURSOR SetCursor(HCURSOR cursor);
 BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
 BOOL DestroyCaret();
 BOOL SetCaretPos(int x, int y);
+BOOL GetCaretPos(POINT* pt);  // client coordinates of the caret's owner
 BOOL ShowCaret(HWND hwnd);
 BOOL HideCaret(HWND hwnd);
 void SetCaretBlinkTime(UINT ms);

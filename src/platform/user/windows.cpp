@@ -119,6 +119,13 @@ using namespace platform::user;
 HWND CreateWindow(const char* class_name, const char* title, DWORD style, int x, int y,
                   int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                   void* param) {
+    return CreateWindowEx(0, class_name, title, style, x, y, width, height, parent, menu,
+                          instance, param);
+}
+
+HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, DWORD style,
+                    int x, int y, int width, int height, HWND parent, HMENU menu,
+                    HINSTANCE instance, void* param) {
     ensure_ready();
     WindowClass* cls = find_class(class_name);
     if (cls == nullptr) return 0;
@@ -135,6 +142,7 @@ HWND CreateWindow(const char* class_name, const char* title, DWORD style, int x,
     w.cls = cls;
     w.proc = cls->proc;
     w.style = style & ~WS_VISIBLE;  // shown once created
+    w.ex_style = ex_style;
     w.instance = instance;
     w.text = title != nullptr ? title : "";
     w.rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};

@@ -181,7 +181,7 @@ struct Insets {
     int right = 0;
     int bottom = 0;
 };
-Insets frame_insets(DWORD style);
+Insets frame_insets(const Window& w);
 bool has_caption(DWORD style);
 RECT screen_rect(HWND hwnd);  // outer rectangle, screen coordinates
 RECT client_screen_rect(HWND hwnd);

@@ -221,5 +221,93 @@ TEST_F(ControlsTest, MnemonicIsUnderlined) {
     EXPECT_LT(differing, 20);
 }
 
+// The pixels of a control's outer rectangle on the screen.
+std::vector<std::uint32_t> pixels_of(const gdi::Surface& s, HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    std::vector<std::uint32_t> out;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) out.push_back(s.at(x, y) & 0xFFFFFF);
+    return out;
+}
+
+// The focus mark of a label at the left edge (BS_LEFTTEXT) is kept inside the client area:
+// every side of the dotted frame shows dots, the left one too.
+TEST_F(ControlsTest, FocusMarkOfALeftTextRadioShowsAllFourSides) {
+    s_brush = CreateSolidBrush(RGB(250, 1, 200));
+    s_colour_types = 1u << CTLCOLOR_BTN;
+    HWND cr = add("button", "CR", RADIO | BS_LEFTTEXT | WS_TABSTOP, 112, 20, 20, 80, 20);
+    pump();
+    const gdi::Surface before = screen();
+    SetFocus(cr);
+    pump();
+    const gdi::Surface after = screen();
+    RECT r;
+    GetWindowRect(cr, &r);
+    // The mark is what the focus changed; its bounding box gives the four sides.
+    RECT mark{r.right, r.bottom, r.left - 1, r.top - 1};
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (before.at(x, y) != after.at(x, y)) {
+                mark = RECT{std::min(mark.left, x), std::min(mark.top, y), std::max(mark.right, x),
+                            std::max(mark.bottom, y)};
+            }
+    ASSERT_LE(mark.left, mark.right) << "no focus mark";
+    auto dots = [&](int x0, int y0, int dx, int dy, int n) {
+        int count = 0;
+        for (int i = 0; i <= n; ++i)
+            if ((after.at(x0 + i * dx, y0 + i * dy) & 0xFFFFFF) == 0x000000u) ++count;
+        return count;
+    };
+    const int w = mark.right - mark.left;
+    const int h = mark.bottom - mark.top;
+    EXPECT_GE(dots(mark.left, mark.top, 1, 0, w), 3) << "top side";
+    EXPECT_GE(dots(mark.left, mark.bottom, 1, 0, w), 3) << "bottom side";
+    EXPECT_GE(dots(mark.left, mark.top, 0, 1, h), 3) << "left side";
+    EXPECT_GE(dots(mark.right, mark.top, 0, 1, h), 3) << "right side";
+}
+
+// A control that loses the focus to a window whose loop takes only its own messages (the
+// alert box takes it for "Abort!") shows itself without the focus at once, with no paint
+// message taken.
+struct FocusLossCase {
+    const char* name;
+    const char* cls;
+    const char* text;
+    DWORD style;
+    int w;
+    int h;
+};
+void PrintTo(const FocusLossCase& c, std::ostream* os) { *os << c.name; }
+
+class FocusLoss : public ControlsTest, public ::testing::WithParamInterface<FocusLossCase> {};
+
+TEST_P(FocusLoss, RemovesTheFocusMarkAtOnce) {
+    const FocusLossCase& c = GetParam();
+    s_brush = CreateSolidBrush(RGB(250, 1, 200));
+    s_colour_types = (1u << CTLCOLOR_DLG) | (1u << CTLCOLOR_BTN);
+    HWND control = add(c.cls, c.text, c.style | WS_TABSTOP, 100, 20, 20, c.w, c.h);
+    pump();
+    const std::vector<std::uint32_t> unfocused = pixels_of(screen(), control);
+    SetFocus(control);
+    if (std::string(c.cls) == "edit") SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 32767));
+    pump();
+    ASSERT_NE(pixels_of(screen(), control), unfocused) << "no focus mark to remove";
+
+    HWND box = CreateWindow("ControlsTestDialog", "", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, 170, 194,
+                            300, 92, 0, 0, 0, nullptr);
+    HWND abort = CreateWindow("button", "Abort!", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 114,
+                              40, 64, 24, box, static_cast<HMENU>(1), 0, nullptr);
+    SetFocus(abort);
+    EXPECT_EQ(pixels_of(screen(), control), unfocused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, FocusLoss,
+    ::testing::Values(FocusLossCase{"LeftTextRadio", "button", "CR", RADIO | BS_LEFTTEXT, 80, 20},
+                      FocusLossCase{"PushButton", "button", "START", BS_PUSHBUTTON, 64, 30},
+                      FocusLossCase{"EditSelection", "edit", "notes.txt", WS_BORDER, 330, 30}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace ctltest

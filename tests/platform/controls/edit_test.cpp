@@ -326,5 +326,30 @@ TEST_F(ControlsTest, EditShowsItsSelectionAndScrollsToTheCaret) {
     EXPECT_EQ(left_band(), at_end);
 }
 
+// A single-line field draws its line from the top, just under the border, whatever its
+// height; the caret stands on that line.
+class EditLine : public ControlsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EditLine, StandsAtTheTopOfTheField) {
+    const int height = GetParam();
+    HWND edit = add("edit", "HH", WS_BORDER | WS_TABSTOP, 100, 10, 10, 120, height);
+    SetFocus(edit);
+    pump();
+    POINT caret{};
+    ASSERT_TRUE(GetCaretPos(&caret));
+    EXPECT_EQ(caret.y, 2);
+    gdi::Surface s = screen();
+    POINT origin{0, 0};
+    ClientToScreen(edit, &origin);
+    int ink_top = -1;
+    for (int y = 0; y < height - 2 && ink_top < 0; ++y)
+        for (int x = 0; x < 10; ++x)  // the first H, left of the caret
+            if ((s.at(origin.x + x, origin.y + y) & 0xFFFFFF) == 0x000000u) ink_top = y;
+    EXPECT_GE(ink_top, caret.y) << "the text starts below its line's top";
+    EXPECT_LT(ink_top, caret.y + 6) << "capitals stand near the line's top, not centred";
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, EditLine, ::testing::Values(25, 30, 40));
+
 }  // namespace
 }  // namespace ctltest

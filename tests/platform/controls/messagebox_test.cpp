@@ -146,6 +146,42 @@ TEST_F(MessageBoxTest, ShowsCaptionTextChoicesAndIconAndDisablesItsOwner) {
     EXPECT_TRUE(IsWindowEnabled(m_dialog)) << "owner enabled again";
 }
 
+// The box stands in the modal dialog frame, as the alert box does: a black line, a band in the
+// active caption colour and a black line again, with the navy caption bar and its white text
+// inside it.
+TEST_F(MessageBoxTest, SitsInTheModalDialogFrameWithAnActiveCaption) {
+    bool checked = false;
+    then([&] {
+        checked = true;
+        const auto tree = host::window_tree();
+        const host::WindowInfo* box = find_box(tree);
+        ASSERT_NE(box, nullptr);
+        const gdi::Surface s = screen();
+        auto at = [&](int x, int y) { return s.at(x, y) & 0xFFFFFF; };
+        const RECT& r = box->rect;
+        const RECT& c = box->client;
+        const int mid = (c.top + c.bottom) / 2;
+        constexpr std::uint32_t NAVY = 0x000080;
+        EXPECT_EQ(at(r.left, mid), 0x000000u) << "outer line";
+        for (int x = r.left + 1; x < c.left - 1; ++x)
+            EXPECT_EQ(at(x, mid), NAVY) << "frame at " << x;
+        EXPECT_EQ(at(c.left - 1, mid), 0x000000u) << "line inside the frame";
+        EXPECT_GE(c.left - r.left, 4) << "a thick frame";
+        EXPECT_EQ(r.bottom - c.bottom, c.left - r.left) << "the same frame below";
+        // The caption bar lies inside the frame, above the client area.
+        const int bar_y = c.top - 4;
+        EXPECT_EQ(at(c.left + 30, bar_y), NAVY);
+        EXPECT_EQ(at(c.left - 1, bar_y), 0x000000u) << "the caption is inside the frame";
+        int white = 0;
+        for (int y = r.top; y < c.top; ++y)
+            for (int x = c.left + 30; x < c.right; ++x) white += at(x, y) == 0xFFFFFFu;
+        EXPECT_GT(white, 10) << "the caption's text";
+        keys("{Enter}");
+    });
+    EXPECT_EQ(MessageBox(m_dialog, "Need 386 or better", nullptr, MB_ICONHAND), IDOK);
+    EXPECT_TRUE(checked);
+}
+
 // Clicks on the owner while the box is open reach nobody; the box still answers afterwards.
 TEST_F(MessageBoxTest, OwnerIgnoresTheMouseWhileTheBoxIsOpen) {
     HWND start = add("button", "START", BS_PUSHBUTTON, 105, 25, 175, 64, 30);
@@ -231,6 +267,50 @@ TEST(IconTest, StandardIconsAndTheResourceTable) {
     EXPECT_FALSE(DrawIcon(dc, 0, 0, 0));
     gdi::destroy_dc(dc);
 }
+
+// The standard icons in the period's shapes: the stop sign an octagon (its straight top edge
+// reaches the icon's top row, where a round icon has none) saying STOP in white on red; the
+// others round, with the sign in its colour.
+struct IconPixel {
+    int x;
+    int y;
+    std::uint32_t argb;
+};
+struct IconCase {
+    const char* name;
+    WORD id;
+    std::vector<IconPixel> pixels;
+};
+void PrintTo(const IconCase& c, std::ostream* os) { *os << c.name; }
+
+class IconShape : public ::testing::TestWithParam<IconCase> {};
+
+constexpr std::uint32_t CLEAR = 0x00000000, INK = 0xFF000000, PAPER = 0xFFFFFFFF,
+                        RED = 0xFFFF0000, BLUE = 0xFF0000FF;
+
+TEST_P(IconShape, HasThePeriodsShape) {
+    host::reset_platform();
+    const user::IconImage* image = user::find_icon(LoadIcon(0, GetParam().id));
+    ASSERT_NE(image, nullptr);
+    for (const IconPixel& p : GetParam().pixels)
+        EXPECT_EQ((*image)[std::size_t(p.y * 32 + p.x)], p.argb) << p.x << "," << p.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Standard, IconShape,
+    ::testing::Values(
+        IconCase{"Stop", IDI_HAND,
+                 {{15, 0, INK}, {0, 15, INK}, {2, 2, CLEAR}, {15, 5, RED}, {5, 12, PAPER}}},
+        IconCase{"Exclamation", IDI_EXCLAMATION,
+                 {{15, 0, CLEAR}, {15, 1, INK}, {1, 15, INK}, {4, 4, CLEAR}, {15, 10, INK},
+                  {15, 18, PAPER}, {15, 21, INK}}},
+        IconCase{"Information", IDI_ASTERISK,
+                 {{15, 0, CLEAR}, {15, 1, INK}, {1, 15, INK}, {4, 4, CLEAR}, {15, 8, BLUE},
+                  {15, 11, PAPER}, {15, 18, BLUE}}},
+        IconCase{"Question", IDI_QUESTION,
+                 {{15, 0, CLEAR}, {15, 1, INK}, {1, 15, INK}, {4, 4, CLEAR}, {15, 8, BLUE},
+                  {15, 18, PAPER}, {15, 20, BLUE}}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace ctltest

@@ -94,3 +94,65 @@ TEST_F(GdiTest, TextWiderThanTheClientAreaIsCutAtItsEdge) {
     EXPECT_EQ(px(19, 0), GREEN);
     EXPECT_TRUE(TextOut(dc, 0, 0, "", 0));
 }
+
+// Capitals stand 10 pixels tall, as in the period's system font, and no ASCII glyph leaves
+// its 16-pixel line.
+TEST_F(GdiTest, CapitalsAreTenPixelsTallAndEveryGlyphKeepsToItsLine) {
+    make(24, 48);
+    auto ink_rows = [&](char c, int* first, int* last) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) surface.at(x + 1, y + 1) = 0xFFFFFF;
+        SetBkMode(dc, TRANSPARENT);
+        TextOut(dc, 2, 16, &c, 1);
+        *first = h;
+        *last = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (px(x, y) == 0x000000u) {
+                    *first = std::min(*first, y);
+                    *last = std::max(*last, y);
+                }
+    };
+    int first = 0, last = 0;
+    for (char c : {'H', 'E', 'T'}) {
+        ink_rows(c, &first, &last);
+        EXPECT_EQ(last - first + 1, 10) << c;
+    }
+    for (int c = 33; c < 127; ++c) {
+        ink_rows(static_cast<char>(c), &first, &last);
+        EXPECT_GE(first, 16) << static_cast<char>(c);
+        EXPECT_LT(last, 32) << static_cast<char>(c);
+    }
+}
+
+// Every text of the program fits the room its control gives it, as the windows are laid out.
+struct Room {
+    const char* text;
+    int pixels;
+    const char* where;
+};
+void PrintTo(const Room& r, std::ostream* os) { *os << r.where; }
+
+class ProgramTexts : public GdiTest, public ::testing::WithParamInterface<Room> {};
+
+TEST_P(ProgramTexts, FitTheirControls) {
+    const Room& r = GetParam();
+    const int width = LOWORD(GetTextExtent(dc, r.text, static_cast<int>(std::strlen(r.text))));
+    EXPECT_LE(width, r.pixels) << '"' << r.text << "\" in " << r.where;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, ProgramTexts,
+    ::testing::Values(Room{"Input Path/Filename :", 140, "InputLabel"},
+                      Room{"Ouput Path/Filename:", 140, "OutputLabel"},
+                      Room{"Margin:", 50, "MarginLabel"},
+                      // Indented 8 in the 100-pixel group box, with a gap of 2 after it.
+                      Room{"End with:", 90, "GroupBox"},
+                      // A 64-pixel button less its outlines and the focus mark's room.
+                      Room{"START", 56, "StartButton"}, Room{"Abort!", 56, "AbortButton"},
+                      // The heading's last glyph ends before the file name at x 103; its
+                      // trailing space is blank and the file name is drawn over it.
+                      Room{"Stripping >", 103 - 30, "MeterHeading"},
+                      Room{"Press Any Key To Continue", 329 - 90, "MeterPrompt"},
+                      Room{"File NOT Found - Fatal Error!", 248, "AlertLine"}),
+    [](const auto& row) { return std::string(row.param.where); });

@@ -1,6 +1,7 @@
 // Painting: erase on show, exposure (and CS_SAVEBITS), update regions and their children,
 // paint order, and the DCs windows draw with.
 
+#include "platform/gdi/surface.h"
 #include "wm_fixture.h"
 
 namespace zepra_test {
@@ -212,6 +213,30 @@ TEST_F(WmTest, ScreenShowsTheDesktopAndWindowsInZOrderWithTheirCaptions) {
     EXPECT_TRUE(IsWindow(b));
 }
 
+
+// The period's default scheme: a grey desktop; the active window's caption navy with white
+// text, every other caption white with black text.
+TEST_F(WmTest, CaptionsAndDesktopFollowThePeriodsDefaultScheme) {
+    const HWND back = top(10, 10, 300, 100, WS_VISIBLE, "rec", "Behind");
+    const HWND front = top(10, 200, 300, 100, WS_VISIBLE, "rec", "In front");
+    drain(0, 0, 0, true);
+    ASSERT_EQ(GetActiveWindow(), front);
+    EXPECT_EQ(screen_px(639, 479), 0xC0C0C0u) << "desktop";
+    struct Bar {
+        HWND hwnd;
+        std::uint32_t bar;
+        std::uint32_t text;
+    };
+    for (const Bar& b : {Bar{front, 0x000080u, 0xFFFFFFu}, Bar{back, 0xFFFFFFu, 0x000000u}}) {
+        RECT r;
+        GetWindowRect(b.hwnd, &r);
+        EXPECT_EQ(screen_px(r.left + 3, r.top + 3), b.bar) << "bar of " << b.hwnd;
+        int text = 0;
+        for (int y = r.top + 1; y < r.top + 19; ++y)
+            for (int x = r.left + 100; x < r.left + 200; ++x) text += screen_px(x, y) == b.text;
+        EXPECT_GT(text, 20) << "caption text of " << b.hwnd;
+    }
+}
 
 TEST_F(WmTest, RectangleCallsFillFrameAndDotTheRectangle) {
     const HWND a = top(0, 0, 40, 40, WS_VISIBLE | WS_POPUP);

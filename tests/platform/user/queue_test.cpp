@@ -233,6 +233,38 @@ TEST_F(WmTest, AltMakesSystemKeysAndGetKeyStateFollowsTakenMessages) {
     EXPECT_EQ(alt_down, (std::vector<bool>{true, true, true, false}));
 }
 
+// F10 is a system key on its own, as the keys with Alt held (but not Ctrl) are.
+struct SystemKeyCase {
+    const char* name;
+    int modifier;  // 0: none
+    int vk;
+    UINT down;
+    UINT up;
+};
+void PrintTo(const SystemKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class SystemKeys : public WmTest, public ::testing::WithParamInterface<SystemKeyCase> {};
+
+TEST_P(SystemKeys, ArriveAsSystemKeyMessages) {
+    const SystemKeyCase& p = GetParam();
+    top(10, 10, 100, 100);
+    drain();
+    if (p.modifier != 0) key(p.modifier);
+    type_key(p.vk);
+    std::vector<UINT> got;
+    for (const MSG& m : drain())
+        if (m.wParam == WPARAM(p.vk)) got.push_back(m.message);
+    EXPECT_EQ(got, (std::vector<UINT>{p.down, p.up}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SystemKeys,
+    ::testing::Values(SystemKeyCase{"F10", 0, VK_F10, WM_SYSKEYDOWN, WM_SYSKEYUP},
+                      SystemKeyCase{"ShiftF10", VK_SHIFT, VK_F10, WM_SYSKEYDOWN, WM_SYSKEYUP},
+                      SystemKeyCase{"F9", 0, VK_F1 + 8, WM_KEYDOWN, WM_KEYUP},
+                      SystemKeyCase{"AltF5", VK_MENU, VK_F1 + 4, WM_SYSKEYDOWN, WM_SYSKEYUP}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 struct CharCase {
     const char* name;
     int vk;

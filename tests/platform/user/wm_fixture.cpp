@@ -1,3 +1,4 @@
+#include "platform/gdi/surface.h"
 #include "wm_fixture.h"
 
 namespace zepra_test {

@@ -26,6 +26,7 @@ namespace {
 constexpr int RADIO_SIZE = 12;
 constexpr int RADIO_GAP = 4;   // between the circle and its label
 constexpr int GROUP_INDENT = 8;
+constexpr int FOCUS_GAP = 1;   // between a mark button's label and its focus mark
 
 // The radio circle at 12 x 12: '#' its outline, 'o' its inside, 'x' the inside that the dot
 // covers when the button is checked.
@@ -97,7 +98,7 @@ void repaint_default_siblings(HWND hwnd) {
     if (parent == 0) return;
     for (HWND c = GetWindow(parent, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT))
         if (c != hwnd && find_state(c) != nullptr && kind_of(c) == BS_DEFPUSHBUTTON)
-            invalidate_control(c);
+            repaint_focus_mark(c);
 }
 
 RECT label_rect(HDC dc, const Label& label, int x, int y) {
@@ -109,30 +110,33 @@ void paint_push(HWND hwnd, HDC dc, const ButtonState& s, HBRUSH brush, const REC
     const int h = rc.bottom;
     FillRect(dc, &rc, brush);  // shows in the rounded-off corners
     if (w < 4 || h < 4) return;
+    const COLORREF outline = GetSysColor(COLOR_WINDOWFRAME);
+    const COLORREF lit = GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
     const bool thick = s.focused || (kind_of(hwnd) == BS_DEFPUSHBUTTON && !sibling_push_focused(hwnd));
-    fill_solid(dc, 1, 0, w - 1, 1, LOOK_BLACK);
-    fill_solid(dc, 1, h - 1, w - 1, h, LOOK_BLACK);
-    fill_solid(dc, 0, 1, 1, h - 1, LOOK_BLACK);
-    fill_solid(dc, w - 1, 1, w, h - 1, LOOK_BLACK);
+    fill_solid(dc, 1, 0, w - 1, 1, outline);
+    fill_solid(dc, 1, h - 1, w - 1, h, outline);
+    fill_solid(dc, 0, 1, 1, h - 1, outline);
+    fill_solid(dc, w - 1, 1, w, h - 1, outline);
     int b = 1;
     if (thick) {
-        fill_solid(dc, 1, 1, w - 1, 2, LOOK_BLACK);
-        fill_solid(dc, 1, h - 2, w - 1, h - 1, LOOK_BLACK);
-        fill_solid(dc, 1, 1, 2, h - 1, LOOK_BLACK);
-        fill_solid(dc, w - 2, 1, w - 1, h - 1, LOOK_BLACK);
+        fill_solid(dc, 1, 1, w - 1, 2, outline);
+        fill_solid(dc, 1, h - 2, w - 1, h - 1, outline);
+        fill_solid(dc, 1, 1, 2, h - 1, outline);
+        fill_solid(dc, w - 2, 1, w - 1, h - 1, outline);
         b = 2;
     }
-    fill_solid(dc, b, b, w - b, h - b, LOOK_FACE);
+    fill_solid(dc, b, b, w - b, h - b, GetSysColor(COLOR_BTNFACE));
     if (s.pushed) {
-        fill_solid(dc, b, b, w - b, b + 1, LOOK_SHADOW);
-        fill_solid(dc, b, b, b + 1, h - b, LOOK_SHADOW);
+        fill_solid(dc, b, b, w - b, b + 1, shadow);
+        fill_solid(dc, b, b, b + 1, h - b, shadow);
     } else {
-        fill_solid(dc, b, b, w - b - 1, b + 1, LOOK_WHITE);
-        fill_solid(dc, b, b, b + 1, h - b - 1, LOOK_WHITE);
-        fill_solid(dc, b, h - b - 1, w - b, h - b, LOOK_SHADOW);
-        fill_solid(dc, b + 1, h - b - 2, w - b, h - b - 1, LOOK_SHADOW);
-        fill_solid(dc, w - b - 1, b, w - b, h - b, LOOK_SHADOW);
-        fill_solid(dc, w - b - 2, b + 1, w - b - 1, h - b, LOOK_SHADOW);
+        fill_solid(dc, b, b, w - b - 1, b + 1, lit);
+        fill_solid(dc, b, b, b + 1, h - b - 1, lit);
+        fill_solid(dc, b, h - b - 1, w - b, h - b, shadow);
+        fill_solid(dc, b + 1, h - b - 2, w - b, h - b - 1, shadow);
+        fill_solid(dc, w - b - 1, b, w - b, h - b, shadow);
+        fill_solid(dc, w - b - 2, b + 1, w - b - 1, h - b, shadow);
     }
     const Label label = parse_label(s.text);
     const int shift = s.pushed ? 1 : 0;
@@ -140,13 +144,13 @@ void paint_push(HWND hwnd, HDC dc, const ButtonState& s, HBRUSH brush, const REC
     const int y = (h - line_height(dc)) / 2 + shift;
     IntersectClipRect(dc, b + 1, b + 1, w - b - 1, h - b - 1);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, IsWindowEnabled(hwnd) ? GetSysColor(COLOR_BTNTEXT) : LOOK_SHADOW);
+    SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     draw_label(dc, x, y, label);
     if (s.focused && !label.text.empty()) {
         RECT f = label_rect(dc, label, x, y);
         f.left -= 2;
         f.right += 2;
-        draw_dotted_frame(dc, f, LOOK_BLACK);
+        draw_dotted_frame(dc, f, GetSysColor(COLOR_BTNTEXT));
     }
 }
 
@@ -159,31 +163,35 @@ char check_box_art(int x, int y) {
 }
 
 // A radio button or a check box: the mark at the left (or, with BS_LEFTTEXT, the right)
-// edge, the label beside it.
+// edge, the label beside it. The focus mark goes round the label, inside the client area, so
+// that a label at the left edge keeps its left side too.
 void paint_mark(HWND hwnd, HDC dc, const ButtonState& s, HBRUSH brush, const RECT& rc) {
     FillRect(dc, &rc, brush);
     const bool box = is_check_kind(kind_of(hwnd));
     const bool left_text = (GetWindowLong(hwnd, GWL_STYLE) & BS_LEFTTEXT) != 0;
     const int cx = left_text ? rc.right - RADIO_SIZE : 0;
     const int cy = (rc.bottom - RADIO_SIZE) / 2;
-    const COLORREF inside = s.pushed ? LOOK_FACE : LOOK_WHITE;
+    const COLORREF outline = GetSysColor(COLOR_WINDOWFRAME);
+    const COLORREF inside = GetSysColor(s.pushed ? COLOR_BTNFACE : COLOR_WINDOW);
     for (int y = 0; y < RADIO_SIZE; ++y)
         for (int x = 0; x < RADIO_SIZE; ++x) {
             const char c = box ? check_box_art(x, y) : RADIO_ART[y][x];
-            if (c == '#') SetPixel(dc, cx + x, cy + y, LOOK_BLACK);
+            if (c == '#') SetPixel(dc, cx + x, cy + y, outline);
             else if (c == 'o') SetPixel(dc, cx + x, cy + y, inside);
-            else if (c == 'x') SetPixel(dc, cx + x, cy + y, s.check ? LOOK_BLACK : inside);
+            else if (c == 'x') SetPixel(dc, cx + x, cy + y, s.check ? outline : inside);
         }
     const Label label = parse_label(s.text);
-    const int tx = left_text ? 0 : RADIO_SIZE + RADIO_GAP;
+    const int tx = left_text ? FOCUS_GAP : RADIO_SIZE + RADIO_GAP;
     const int ty = (rc.bottom - line_height(dc)) / 2;
-    if (!IsWindowEnabled(hwnd)) SetTextColor(dc, LOOK_SHADOW);
+    if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     SetBkMode(dc, TRANSPARENT);
     draw_label(dc, tx, ty, label);
     if (s.focused && !label.text.empty()) {
         RECT f = label_rect(dc, label, tx, ty);
-        f.left -= 1;
-        f.right += 1;
+        f.left -= FOCUS_GAP;
+        f.right += FOCUS_GAP;
+        f = RECT{std::max(f.left, rc.left), std::max(f.top, rc.top), std::min(f.right, rc.right),
+                 std::min(f.bottom, rc.bottom)};
         draw_dotted_frame(dc, f, GetTextColor(dc));
     }
 }
@@ -211,7 +219,7 @@ void paint_group(HWND hwnd, HDC dc, const ButtonState& s, HBRUSH brush, const RE
     fill_solid(dc, gap_right, line_y, w, line_y + 1, frame);
     RECT behind{gap_left, 0, gap_right, std::min(lh, h)};
     FillRect(dc, &behind, brush);
-    if (!IsWindowEnabled(hwnd)) SetTextColor(dc, LOOK_SHADOW);
+    if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     SetBkMode(dc, TRANSPARENT);
     draw_label(dc, GROUP_INDENT, 0, label);
 }
@@ -324,7 +332,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SETFOCUS:
         s->focused = true;
-        invalidate_control(hwnd);
+        repaint_focus_mark(hwnd);
         if (is_push_kind(kind)) repaint_default_siblings(hwnd);
         return 0;
     case WM_KILLFOCUS:
@@ -332,7 +340,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (s->tracking) end_tracking(hwnd, *s);
         s->space = false;
         s->pushed = false;
-        invalidate_control(hwnd);
+        repaint_focus_mark(hwnd);
         if (is_push_kind(kind)) repaint_default_siblings(hwnd);
         return 0;
     case WM_LBUTTONDBLCLK:

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
+#include "platform/user/wm_state.h"
 
 #include <cctype>
 
@@ -188,6 +189,14 @@ void repaint_now(HWND hwnd) {
     if (!IsWindowVisible(hwnd)) return;
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
+}
+
+void repaint_focus_mark(HWND hwnd) {
+    for (const Window* w = find_window(hwnd); w != nullptr; w = find_window(w->parent)) {
+        if (w->destroying) return;
+        if (is_top_level(*w)) break;
+    }
+    repaint_now(hwnd);
 }
 
 }  // namespace platform::user

@@ -10,12 +10,6 @@
 
 namespace platform::user {
 
-// The colours of the period look, as RGB values.
-constexpr COLORREF LOOK_BLACK = RGB(0, 0, 0);
-constexpr COLORREF LOOK_WHITE = RGB(255, 255, 255);
-constexpr COLORREF LOOK_FACE = RGB(192, 192, 192);
-constexpr COLORREF LOOK_SHADOW = RGB(128, 128, 128);
-
 // Asks the control's parent for its colours (WM_CTLCOLOR with `type`) and answers the brush to
 // paint with; the parent sets the DC's text colour and background mode itself. A parent that
 // answers no brush gets the platform's default colours.
@@ -69,6 +63,10 @@ void invalidate_control(HWND hwnd);
 // Repaints a control at once, for a change that must show while nobody takes messages (a
 // pushed look set with BM_SETSTATE by a loop that tracks the mouse itself).
 void repaint_now(HWND hwnd);
+// Repaints a control whose focus mark changed, at once: a modal loop that takes only its own
+// box's messages must not leave the mark on a control that lost the focus. A control that is
+// being destroyed is left alone.
+void repaint_focus_mark(HWND hwnd);
 
 // Forgets the state of every control (a fresh platform).
 void reset_edit_states();

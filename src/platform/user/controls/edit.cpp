@@ -20,6 +20,7 @@ namespace platform::user {
 namespace {
 
 constexpr int MARGIN = 2;          // pixels between the client edge and the text
+constexpr int TEXT_TOP = 2;        // the line's top under the border: the text stands at the top
 constexpr int CARET_WIDTH = 1;
 constexpr std::size_t DEFAULT_LIMIT = 30000;
 
@@ -72,13 +73,6 @@ int inner_width(HWND hwnd) {
     return rc.right - rc.left - 2 * MARGIN;
 }
 
-int text_top(HWND hwnd, HDC dc) {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    int top = (rc.bottom - rc.top - line_height(dc)) / 2;
-    return std::max(top, 0);
-}
-
 // Keeps the caret inside the shown part of an auto-scrolling field.
 void scroll_to_caret(HWND hwnd, EditState& s, HDC dc) {
     if (!auto_scroll(hwnd)) {
@@ -98,7 +92,7 @@ void place_caret(HWND hwnd, EditState& s) {
     scroll_to_caret(hwnd, s, dc.get());
     std::string_view all(s.text);
     int x = MARGIN + text_width(dc.get(), all.substr(s.scroll, s.caret - s.scroll));
-    SetCaretPos(x, text_top(hwnd, dc.get()));
+    SetCaretPos(x, TEXT_TOP);
 }
 
 // The character boundary nearest to client x.
@@ -123,7 +117,7 @@ void paint(HWND hwnd, HDC dc, EditState& s) {
     scroll_to_caret(hwnd, s, dc);
     IntersectClipRect(dc, MARGIN, 0, rc.right - MARGIN + (s.focused ? CARET_WIDTH : 0), rc.bottom);
     if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    const int top = text_top(hwnd, dc);
+    const int top = TEXT_TOP;
     std::string_view all(s.text);
     std::string_view shown = all.substr(s.scroll);
     SetBkMode(dc, TRANSPARENT);
@@ -387,16 +381,19 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         notify_parent(hwnd, EN_SETFOCUS);
         return 0;
     }
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
         s->focused = false;
         if (s->tracking) {
             s->tracking = false;
             if (GetCapture() == hwnd) ReleaseCapture();
         }
         DestroyCaret();
-        invalidate_control(hwnd);
+        // The selection shows only with the focus: it goes at once, as a focus mark does.
+        if (s->anchor != s->caret) repaint_focus_mark(hwnd);
+        else invalidate_control(hwnd);
         notify_parent(hwnd, EN_KILLFOCUS);
         return 0;
+    }
     case WM_KEYDOWN:
         if (on_keydown(hwnd, *s, wParam)) return 0;
         return DefWindowProc(hwnd, message, wParam, lParam);

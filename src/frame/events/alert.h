@@ -1,0 +1,41 @@
+#pragma once
+// The alert box: the system's own modal message window with an icon, lines of text and up to
+// eight push buttons.
+
+#include "frame/task/task.h"
+
+#include <string>
+#include <vector>
+
+namespace zepra {
+
+// type: 1 exclamation, 2 question, 3 stop, 4 information, 5 the program's icon, else none.
+// text: lines separated by '|', '\' makes the next character literal. default_button: 1-based,
+// 0 for none. buttons: labels separated by '|', '_' marks the mnemonic. Returns the chosen
+// button's number, another command's id that ended the box, 0, or -1 when every label is empty.
+int ALERT(Task& task, int type, const std::string& text, int default_button,
+          const std::string& buttons);
+
+namespace control {
+
+// The box's geometry, computed from the base units and the icon size before anything is made.
+struct AlertLayout {
+    int lines = 0;         // L
+    int longest_line = 0;  // T
+    int button_count = 0;  // n
+    int button_chars = 0;  // B
+    int icon_w = 0, icon_h = 0;  // IW, IH
+    int x = 0, y = 0, w = 0, h = 0;  // the box, screen
+    int text_x = 0, text_y = 0, text_w = 0, text_h = 0;
+    int button_x0 = 0, button_y = 0, button_w = 0, button_h = 0, button_step = 0;
+    int icon_x = 0, icon_y = 0;
+    std::string joined_text;             // the lines with CR LF after each
+    std::vector<std::string> labels;     // with '&' for '_'
+};
+
+// Parses and lays out; `ok` is false when every label is empty (the box is not built).
+AlertLayout layout_alert(int type, const std::string& text, const std::string& buttons, int bx,
+                         int by, int icon_cx, int icon_cy, int screen_w, int screen_h, bool* ok);
+
+}  // namespace control
+}  // namespace zepra
