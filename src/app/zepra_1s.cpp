@@ -1,4 +1,5 @@
 // The program in a desktop window.
+#include "frame/events/startup.h"
 #include "platform/screen/screen.h"
 #include "program/icon.h"
 #include "program/program.h"
@@ -19,6 +20,17 @@ const char* const USAGE =
     "Without a display:\n"
     "  zepra-replay SCRIPT          the same program on a headless screen, driven by a script\n"
     "  zepra-strip INPUT OUTPUT     the same conversion from the shell\n";
+
+// A run-time error's box on the live screen, with its text also on standard error as one
+// line, for whoever started the program from a terminal or a script.
+class LiveErrorBox final : public zepra::ErrorBox {
+public:
+    void show(const std::string& text) override {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+        zepra::control::message_box_error_box().show(text);
+    }
+};
 
 }  // namespace
 
@@ -47,7 +59,9 @@ int main(int argc, char** argv) {
     const platform::user::IconImage icon = zepra::resources::program_icon();
     platform::screen::set_window_icon(icon.data());
     return platform::screen::run_live([] {
-        zepra::Program task;
-        return zepra::run_program(task);
+        LiveErrorBox error_box;
+        zepra::Program program;
+        program.error_box = &error_box;
+        return zepra::run_program(program);
     });
 }

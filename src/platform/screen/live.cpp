@@ -8,6 +8,8 @@
 #include "platform/latin1.h"
 #include "platform/screen/sdl_keys.h"
 #include "platform/screen/shutdown_signals.h"
+#include "platform/screen/stderr_aside.h"
+#include "platform/screen/x_connection.h"
 #include "platform/user/user.h"
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace platform::screen {
 
@@ -45,27 +46,11 @@ IconStore& icon_store() {
     return s;
 }
 
-// Whether an OpenGL renderer draws through a software rasteriser (llvmpipe, softpipe, swrast).
-bool renders_in_software(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
-    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (get_string == nullptr || SDL_GL_GetCurrentContext() == nullptr) return false;
-    const unsigned char* name = get_string(GL_RENDERER_NAME);
-    if (name == nullptr) return false;
-    const std::string text(reinterpret_cast<const char*>(name));
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
-        if (text.find(soft) != std::string::npos) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 LiveDevice::~LiveDevice() {
     if (icon_store().device == this) icon_store().device = nullptr;
+    if (x_connection_lost()) return;  // the display is gone, and its objects with it
     if (m_texture) SDL_DestroyTexture(m_texture);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_window) SDL_DestroyWindow(m_window);
@@ -73,6 +58,9 @@ LiveDevice::~LiveDevice() {
 
 bool LiveDevice::open(std::string* reason) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The window's surface is the X server's shared-memory image, not a texture of a 3-D
+    // context that SDL would make for it otherwise.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -85,18 +73,11 @@ bool LiveDevice::open(std::string* reason) {
         *reason = SDL_GetError();
         return false;
     }
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
-    if (m_renderer && renders_in_software(m_renderer)) {
-        // A rasteriser on the processor (a desktop without a graphics driver, a virtual
-        // display) spends a whole 3-D frame over many threads on every present, even for a
-        // caret blink; SDL's own 2-D renderer, straight into the window's shared-memory image,
-        // costs a fraction of that.
-        SDL_DestroyRenderer(m_renderer);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-        if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
-    }
-    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    // SDL's own 2-D renderer, straight into the window's shared-memory image: the screen is a
+    // 640 x 480 picture that changes a few pixels at a time, and a 3-D context (on a desktop
+    // without a graphics driver, a rasteriser of many threads on the processor) costs far more
+    // memory and threads than the picture ever needs.
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) {
         *reason = SDL_GetError();
         return false;
@@ -110,6 +91,7 @@ bool LiveDevice::open(std::string* reason) {
         *reason = SDL_GetError();
         return false;
     }
+    watch_x_connection(m_window);
     SDL_SetWindowMinimumSize(m_window, W, H);
     SDL_StartTextInput();
     icon_store().device = this;
@@ -132,6 +114,7 @@ POINT LiveDevice::to_screen(int x, int y) const {
 }
 
 void LiveDevice::present() {
+    if (x_connection_lost()) return;
     gdi::Surface& screen = gdi::screen_surface();
     host::compose(screen);
     m_dirty = false;
@@ -195,6 +178,7 @@ int LiveDevice::sleep_ms() const {
 }
 
 void LiveDevice::update_title() {
+    if (x_connection_lost()) return;
     std::string title = "zepra";
     if (HWND active = GetActiveWindow()) {
         char text[256] = {};
@@ -206,7 +190,7 @@ void LiveDevice::update_title() {
 }
 
 bool LiveDevice::read_clipboard(std::string* text) {
-    if (m_window == nullptr) return false;
+    if (m_window == nullptr || x_connection_lost()) return false;
     char* utf8 = SDL_GetClipboardText();  // "" when the clipboard holds no text
     if (utf8 == nullptr) return false;
     // A text the fields cannot hold reads as none: a paste then leaves the field as it is.
@@ -216,7 +200,7 @@ bool LiveDevice::read_clipboard(std::string* text) {
 }
 
 bool LiveDevice::write_clipboard(const std::string& text) {
-    if (m_window == nullptr) return false;
+    if (m_window == nullptr || x_connection_lost()) return false;
     return SDL_SetClipboardText(utf8_from_latin1(text).c_str()) == 0;
 }
 
@@ -305,6 +289,10 @@ void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_us
 
 void LiveDevice::pump(int timeout_ms) {
     m_events.clear();
+    if (x_connection_lost()) {
+        poll_shutdown_signal();
+        return;
+    }
     SDL_Event e;
     if (timeout_ms > 0) {
         if (SDL_WaitEventTimeout(&e, timeout_ms)) m_events.push_back(e);
@@ -338,6 +326,7 @@ void LiveDevice::wait() {
 
 void LiveDevice::drawn() {
     m_dirty = true;
+    if (x_connection_lost()) return;
     Uint64 now = SDL_GetPerformanceCounter();
     double freq = double(SDL_GetPerformanceFrequency());
     m_budget_ms = std::min(MAX_BUDGET_MS, m_budget_ms + PRESENT_SHARE * 1000.0 * double(now - m_budget_at) / freq);
@@ -368,50 +357,6 @@ bool set(const char* variable) {
     return value != nullptr && *value != '\0';
 }
 
-// What the display libraries print while SDL starts its video (Xlib's "Authorization
-// required ..." and the like) is taken aside: on failure its first line is the reason the
-// program gives in its own one line; on success it goes to standard error as it came.
-class StderrAside {
-public:
-    StderrAside() {
-        std::fflush(stderr);
-        m_file = std::tmpfile();
-        m_saved = m_file != nullptr ? ::dup(2) : -1;
-        if (m_saved >= 0) ::dup2(::fileno(m_file), 2);
-    }
-    ~StderrAside() { take(); }
-    StderrAside(const StderrAside&) = delete;
-    StderrAside& operator=(const StderrAside&) = delete;
-
-    // Restores standard error and returns what was printed meanwhile.
-    std::string take() {
-        std::string text;
-        if (m_saved >= 0) {
-            std::fflush(stderr);
-            ::dup2(m_saved, 2);
-            ::close(m_saved);
-            m_saved = -1;
-            std::rewind(m_file);
-            char buf[512];
-            std::size_t n = 0;
-            while ((n = std::fread(buf, 1, sizeof buf, m_file)) > 0) text.append(buf, n);
-        }
-        if (m_file != nullptr) std::fclose(m_file);
-        m_file = nullptr;
-        return text;
-    }
-
-private:
-    std::FILE* m_file = nullptr;
-    int m_saved = -1;
-};
-
-std::string first_line(const std::string& text) {
-    std::size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos) return {};
-    return text.substr(start, text.find_first_of("\r\n", start) - start);
-}
-
 bool init_video(std::string* reason) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!set("SDL_VIDEODRIVER")) {
@@ -430,7 +375,7 @@ bool init_video(std::string* reason) {
     const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     const std::string said = aside.take();
     if (!started) {
-        const std::string why = first_line(said);
+        const std::string why = first_line(said);  // the display library's own reason
         if (set("DISPLAY") && !set("SDL_VIDEODRIVER"))
             *reason = std::string("the display ") + std::getenv("DISPLAY") + " cannot be opened";
         else
@@ -486,7 +431,7 @@ int run_live(const std::function<int()>& program) {
         }
         code = run_on_device(device, program);
     }
-    SDL_Quit();
+    if (!x_connection_lost()) SDL_Quit();
     return code;
 }
 
