@@ -9,6 +9,7 @@
 #include "frame/events/window_proc.h"
 #include "frame/dialogs/dialog_service.h"
 #include "frame/windows/graphics_window.h"
+#include "platform/dos/dos.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -129,6 +130,12 @@ namespace {
 }  // namespace
 
 int run_task(Task& task, control::Handler main_program) {
+    // A task's file names are its windows' text: Latin-1, which the file services spell in
+    // UTF-8 on the disk, for as long as the task runs.
+    platform::dos::use_latin1_names(true);
+    struct BytesAfter {
+        ~BytesAfter() { platform::dos::use_latin1_names(false); }
+    } bytes_after;
     try {
         try {
             if (!control::start_up(task)) {

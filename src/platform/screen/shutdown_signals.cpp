@@ -2,7 +2,6 @@
 
 #include "platform/screen/shutdown_signals.h"
 
-#include "platform/dos/dos.h"
 #include "platform/host.h"
 
 #include <csignal>
@@ -50,19 +49,14 @@ int run_on_device(host::Device& device, const std::function<int()>& program) {
     sigemptyset(&ignore.sa_mask);
     struct sigaction file_size_before {};
     sigaction(SIGXFSZ, &ignore, &file_size_before);
-    // The program's file names are its windows' text: Latin-1, on the disk in UTF-8.
-    const bool latin1_before = dos::latin1_names();
-    dos::use_latin1_names(true);
     struct Detach {
         struct sigaction file_size;
-        bool latin1_names;
         ~Detach() {
             host::set_device(nullptr);
             restore_shutdown_signals();
             sigaction(SIGXFSZ, &file_size, nullptr);
-            dos::use_latin1_names(latin1_names);
         }
-    } detach{file_size_before, latin1_before};
+    } detach{file_size_before};
     install_shutdown_signals();
     host::set_device(&device);
     return program();
