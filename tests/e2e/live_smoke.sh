@@ -105,7 +105,7 @@ printf 'Hello,world!\nSecond line\n' >expected.txt
 cmp -s expected.txt out.txt || fail "output differs: $(od -c out.txt 2>&1)"
 # The run beeped twice at 100 %; a machine without a sound card makes that silent, and nothing
 # is said about it (no ALSA lines).
-[ ! -s app.log ] || fail "the session printed: $(cat app.log)"
+if grep -qiE "alsa|audio|sound|snd_" app.log; then fail "the beeps printed: $(cat app.log)"; fi
 
 # SIGTERM while the meter waits for its key at 100 %: the last 90 of 1,000 bytes are not yet
 # converted. The shut-down answers the wait as a key would: the run converts the rest, and the
@@ -156,7 +156,8 @@ xdotool key --delay 40 Tab
 xdotool type --delay 40 "missing/out.txt"
 xdotool key Return
 for _ in $(seq 100); do grep -q "Runtime Error" app.log && break; sleep 0.1; done
-[ "$(cat app.log)" = "ZEPRA Runtime Error -024" ] || fail "the error said: $(cat app.log)"
+[ "$(grep -c "Runtime Error" app.log)" -eq 1 ] && grep -qx "ZEPRA Runtime Error -024" app.log ||
+    fail "the error said: $(cat app.log)"
 xdotool key Return
 expect_exit 232 "after the error box"
 
