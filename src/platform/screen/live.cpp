@@ -51,13 +51,10 @@ IconStore& icon_store() {
 LiveDevice::~LiveDevice() {
     if (icon_store().device == this) icon_store().device = nullptr;
     if (x_connection_lost()) return;  // the display is gone, and its objects with it
-    if (m_texture) SDL_DestroyTexture(m_texture);
-    if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_window) SDL_DestroyWindow(m_window);
 }
 
 bool LiveDevice::open(std::string* reason) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // The window's surface is the X server's shared-memory image, not a texture of a 3-D
     // context that SDL would make for it otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -73,24 +70,11 @@ bool LiveDevice::open(std::string* reason) {
         *reason = SDL_GetError();
         return false;
     }
-    // SDL's own 2-D renderer, straight into the window's shared-memory image: the screen is a
-    // 640 x 480 picture that changes a few pixels at a time, and a 3-D context (on a desktop
-    // without a graphics driver, a rasteriser of many threads on the processor) costs far more
-    // memory and threads than the picture ever needs.
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m_renderer) {
-        *reason = SDL_GetError();
-        return false;
-    }
-    // The renderer letterboxes the screen at a whole scale and maps mouse positions back to
-    // screen pixels, also where window points and drawable pixels differ (HiDPI).
-    SDL_RenderSetLogicalSize(m_renderer, W, H);
-    SDL_RenderSetIntegerScale(m_renderer, SDL_TRUE);
-    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, W, H);
-    if (!m_texture) {
-        *reason = SDL_GetError();
-        return false;
-    }
+    // The window's own surface, the X server's shared-memory image: the screen is a 640 x 480
+    // picture that changes a few pixels at a time, and a 3-D context (on a desktop without a
+    // graphics driver, a rasteriser of many threads on the processor) costs far more memory
+    // and threads than the picture ever needs. Only the pixels that changed are sent.
+    if (!attach_surface(reason)) return false;
     watch_x_connection(m_window);
     SDL_SetWindowMinimumSize(m_window, W, H);
     SDL_StartTextInput();
@@ -109,8 +93,52 @@ void LiveDevice::set_icon(const std::uint32_t* argb) {
     SDL_FreeSurface(s);
 }
 
+bool LiveDevice::attach_surface(std::string* reason) {
+    m_surface = SDL_GetWindowSurface(m_window);
+    if (m_surface == nullptr) {
+        if (reason != nullptr) *reason = SDL_GetError();
+        return false;
+    }
+    // The largest whole scale that fits, centred, on black.
+    m_scale = std::max(1, std::min(m_surface->w / W, m_surface->h / H));
+    m_origin = SDL_Point{(m_surface->w - W * m_scale) / 2, (m_surface->h - H * m_scale) / 2};
+    SDL_FillRect(m_surface, nullptr, SDL_MapRGB(m_surface->format, 0, 0, 0));
+    m_exposed = true;
+    return true;
+}
+
 POINT LiveDevice::to_screen(int x, int y) const {
+    // Window points to surface pixels (they differ where the desktop scales windows), then to
+    // the screen's pixels.
+    int win_w = 0, win_h = 0;
+    SDL_GetWindowSize(m_window, &win_w, &win_h);
+    if (m_surface != nullptr && win_w > 0 && win_h > 0) {
+        x = x * m_surface->w / win_w;
+        y = y * m_surface->h / win_h;
+    }
+    x = (x - m_origin.x) / m_scale;
+    y = (y - m_origin.y) / m_scale;
     return POINT{std::clamp(x, 0, W - 1), std::clamp(y, 0, H - 1)};
+}
+
+void LiveDevice::show(const SDL_Rect& changed, const std::vector<std::uint32_t>& pixels) {
+    const int wide = changed.w * m_scale;
+    m_row.resize(std::size_t(wide));
+    if (SDL_MUSTLOCK(m_surface) && SDL_LockSurface(m_surface) != 0) return;
+    auto* base = static_cast<std::uint8_t*>(m_surface->pixels);
+    for (int y = changed.y; y < changed.y + changed.h; ++y) {
+        const std::uint32_t* from = pixels.data() + std::size_t(y) * W + std::size_t(changed.x);
+        for (int x = 0; x < changed.w; ++x)
+            std::fill_n(m_row.begin() + std::ptrdiff_t(x) * m_scale, m_scale, from[x]);
+        for (int k = 0; k < m_scale; ++k) {
+            const int row = m_origin.y + y * m_scale + k;
+            std::uint8_t* to = base + std::ptrdiff_t(row) * m_surface->pitch +
+                               std::ptrdiff_t(m_origin.x + changed.x * m_scale) * m_surface->format->BytesPerPixel;
+            SDL_ConvertPixels(wide, 1, SDL_PIXELFORMAT_ARGB8888, m_row.data(), wide * 4,
+                              m_surface->format->format, to, m_surface->pitch);
+        }
+    }
+    if (SDL_MUSTLOCK(m_surface)) SDL_UnlockSurface(m_surface);
 }
 
 void LiveDevice::present() {
@@ -125,21 +153,25 @@ void LiveDevice::present() {
         m_shown.assign(screen.pixels.size(), 0);
         m_exposed = true;
     }
-    // Scaling and presenting cost far more than composing: skip them when nothing changed,
-    // and send the texture only the rows and columns that did (a caret blink is a few pixels).
-    const SDL_Rect changed = m_exposed ? SDL_Rect{0, 0, W, H} : changed_rect(screen.pixels);
+    if (m_surface == nullptr && !attach_surface(nullptr)) return;
+    // Scaling and sending cost far more than composing: skip them when nothing changed, and
+    // send only the rows and columns that did (a caret blink is a few pixels).
+    const bool whole = m_exposed;
+    const SDL_Rect changed = whole ? SDL_Rect{0, 0, W, H} : changed_rect(screen.pixels);
     if (changed.w == 0) return;
     m_exposed = false;
-    const std::uint32_t* from = screen.pixels.data() + std::size_t(changed.y) * W + std::size_t(changed.x);
-    SDL_UpdateTexture(m_texture, &changed, from, W * 4);
     for (int y = changed.y; y < changed.y + changed.h; ++y) {
         const std::size_t row = std::size_t(y) * W + std::size_t(changed.x);
         std::copy_n(screen.pixels.begin() + std::ptrdiff_t(row), changed.w, m_shown.begin() + std::ptrdiff_t(row));
     }
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-    SDL_RenderPresent(m_renderer);
+    show(changed, screen.pixels);
+    if (whole) {
+        SDL_UpdateWindowSurface(m_window);
+        return;
+    }
+    const SDL_Rect sent{m_origin.x + changed.x * m_scale, m_origin.y + changed.y * m_scale, changed.w * m_scale,
+                        changed.h * m_scale};
+    SDL_UpdateWindowSurfaceRects(m_window, &sent, 1);
 }
 
 SDL_Rect LiveDevice::changed_rect(const std::vector<std::uint32_t>& pixels) const {
@@ -212,8 +244,10 @@ void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_us
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE)
             host::request_shutdown(host::ShutdownReason::WindowClosed);
-        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) m_surface = nullptr;  // a new size, a new surface
             m_dirty = m_exposed = true;
+        }
         return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
