@@ -8,3 +8,6 @@ file(GLOB_RECURSE ZEPRA_SOURCES CONFIGURE_DEPENDS
   ${ZEPRA_SRC}/program/*.cpp
   ${ZEPRA_SRC}/strip/*.cpp)
 file(GLOB ZEPRA_MAINS CONFIGURE_DEPENDS ${ZEPRA_SRC}/app/*.cpp)
+
+# Which of them this build has (native or web).
+include(${CMAKE_CURRENT_LIST_DIR}/builds.cmake)

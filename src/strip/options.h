@@ -6,13 +6,22 @@
 
 namespace zepra::strip {
 
+enum class Mode { convert, in_place, check };
+enum class Progress { automatic, off, forced };
+
 struct Options {
     std::string margin = "60";
     int line_end = 10;
-    bool in_place = false;
+    Mode mode = Mode::convert;
+    Progress progress = Progress::automatic;
+    bool keep_date = false;
+    bool force = false;
+    bool sync = false;
     bool help = false;
     bool version = false;
-    std::vector<std::string> files;  // INPUT OUTPUT, or the files to convert in place
+    // Converting: INPUT and OUTPUT ("-" where standard input or output stands in for one that
+    // was left out); in place or checking: the files.
+    std::vector<std::string> files;
 };
 
 struct ParseResult {

@@ -1,29 +1,32 @@
 // zepra-strip: one conversion as START would run it right after the program starts, from a
 // shell. The channels, the end-of-file rule and the filter are the program's own; what is
 // added here is what a shell user needs: atomic replacement of OUTPUT, in-place conversion,
-// refusal of INPUT and OUTPUT naming one file, errors that name the file, and progress.
+// refusal of INPUT and OUTPUT naming one file, errors that name the file, a check that writes
+// nothing, and progress.
 
 #include "strip/strip.h"
 
-#include "frame/task/fpu.h"
-#include "frame/task/runtime_error.h"
-#include "program/byte_loop.h"
-#include "program/program_state.h"
 #include "frame/channels/channels.h"
-#include "program/filter.h"
+#include "frame/task/fpu.h"
 #include "frame/number/number.h"
+#include "frame/task/runtime_error.h"
+#include "program/program_state.h"
 #include "platform/dos/dos.h"
+#include "program/byte_loop.h"
+#include "program/filter.h"
+#include "strip/line_ends.h"
 #include "strip/options.h"
+#include "strip/progress.h"
+#include "strip/quote.h"
+#include "strip/temp_file.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -40,82 +43,60 @@ using conversion::OUTPUT_CHANNEL;
 constexpr const char* NOT_FOUND = "File NOT Found - Fatal Error!";
 // 64 KiB keeps both buffers in the processor cache; no result depends on the size.
 constexpr std::uint32_t STRIP_CAPACITY = 64 * 1024;
-// How much is converted between looks at the clock: one buffer, so that a slow source (a pipe
-// fed over minutes) shows progress as soon as a buffer's worth has come after the first second.
-constexpr std::uint64_t PROGRESS_STEP = STRIP_CAPACITY;
-// A temporary file's name holds at most this much of the target's name, so that the dot and
-// the suffix still fit in a name (255 bytes) when the target's name is long.
-constexpr std::size_t TEMP_BASE_LIMIT = 200;
-
-// The temporary file that a signal must not leave behind.
-char g_temp_path[PATH_MAX + 64];
-volatile std::sig_atomic_t g_temp_live = 0;
-
-extern "C" void on_fatal_signal(int sig) {
-    if (g_temp_live) ::unlink(g_temp_path);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-void set_temp(const std::string& path) {
-    std::snprintf(g_temp_path, sizeof g_temp_path, "%s", path.c_str());
-    g_temp_live = 1;
-}
-
-void drop_temp() {
-    if (g_temp_live) ::unlink(g_temp_path);
-    g_temp_live = 0;
-}
 
 void complain(const std::string& subject, const std::string& what) {
     std::fprintf(stderr, "zepra-strip: %s%s%s\n", subject.c_str(), subject.empty() ? "" : ": ",
                  what.c_str());
 }
 
+std::string margin_subject(const std::string& margin) {
+    return "margin " + quote_name(margin, true);
+}
+
 // The run-time error box of a batch run: one line on standard error that names the file the
-// error concerns and, where the operating system gave one, its reason.
+// error concerns and, where the operating system gave one, its reason. A closed pipe on
+// standard output is no error to report: the run ends by SIGPIPE, as other filters do.
 class StderrBox : public ErrorBox {
 public:
-    StderrBox(Task& task, std::string input, std::string output, std::string margin)
+    StderrBox(Task& task, std::string input, std::string output, std::string margin,
+              ProgressLine& progress)
         : m_task(task), m_input(std::move(input)), m_output(std::move(output)),
-          m_margin(std::move(margin)) {}
+          m_margin(std::move(margin)), m_progress(progress) {}
 
     void show(const std::string& text) override {
         const conversion::ChannelState& c = m_task.channels;
+        if (c.error_channel == OUTPUT_CHANNEL && c.error_os == EPIPE && m_output_is_pipe) {
+            m_broken_pipe = true;
+            return;
+        }
         std::string subject = c.error_channel == INPUT_CHANNEL    ? m_input
                               : c.error_channel == OUTPUT_CHANNEL ? m_output
-                              : m_task.last_error == 3            ? "margin '" + m_margin + "'"
+                              : m_task.last_error == 3            ? margin_subject(m_margin)
                                                                   : std::string();
         std::string what = text;
         if (c.error_os != 0) what += std::string(" (") + std::strerror(c.error_os) + ")";
         else if (m_task.last_error == -28) what += " (disk full)";
-        if (m_progress_shown) std::fputc('\n', stderr);
+        else if (m_task.last_error == -12) what += std::string(" (") + std::strerror(ENOMEM) + ")";
+        else if (m_task.last_error == 3) what += " (margin out of range)";
+        m_progress.interrupt();
         complain(subject, what);
     }
 
-    void progress_shown() { m_progress_shown = true; }
+    void output_is_pipe() { m_output_is_pipe = true; }
+    bool broken_pipe() const { return m_broken_pipe; }
 
 private:
     Task& m_task;
     std::string m_input;
     std::string m_output;
     std::string m_margin;
-    bool m_progress_shown = false;
+    ProgressLine& m_progress;
+    bool m_output_is_pipe = false;
+    bool m_broken_pipe = false;
 };
 
-std::string display_name(const std::string& path) {
-    return path == "-" ? std::string("standard input") : path;
-}
-
-std::string folder_of(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string display_name(const std::string& path, const char* standard) {
+    return path == "-" ? std::string(standard) : quote_name(path);
 }
 
 // Where the symbolic link at `link` points, as a path usable from here; empty when it cannot
@@ -176,6 +157,22 @@ bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Why the channels' existence test does not find a path that is there: the program's
+// directory search skips hidden names and folders.
+std::string not_found_reason(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::string(" (") + std::strerror(errno) + ")";
+    if (S_ISDIR(st.st_mode)) return " (is a folder)";
+    if (base_of(path).rfind('.', 0) == 0) return " (a name starting with a dot is not converted)";
+    return std::string();
+}
+
+mode_t default_mode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 // A descriptor of our own until a channel takes it over.
 class Handle {
 public:
@@ -193,148 +190,236 @@ private:
 };
 
 struct Job {
-    std::string input;    // path, or "-"
-    std::string output;   // path, or "-"
-    bool in_place = false;
+    std::string input;   // path, or "-"
+    std::string output;  // path, or "-"; empty when checking
 };
 
-enum class Outcome { done, refused };
+// What became of one job, as an exit status: 0 done (or nothing would change), 1 refused (or
+// something would change), else a run-time error's code.
+constexpr int DONE = 0;
+constexpr int REFUSED = 1;
 
 class Conversion {
 public:
     Conversion(const Options& options, const Job& job)
-        : m_options(options), m_job(job),
-          m_box(m_task, display_name(job.input),
-                job.output == "-" ? std::string("standard output") : job.output,
-                options.margin) {
+        : m_options(options), m_job(job), m_input_name(display_name(job.input, "standard input")),
+          m_progress(m_input_name, show_progress(options, job)),
+          m_box(m_task, m_input_name, display_name(job.output, "standard output"),
+                options.margin, m_progress) {
         m_task.error_box = &m_box;
         fpu_init(m_task);
         conversion::set_startup_defaults(m_task.conv);
         m_task.channels.channel_capacity = STRIP_CAPACITY;
     }
 
-    // Returns the outcome, or lets ProcessExit through after a run-time error (the temporary
-    // file is gone by then).
-    Outcome run() {
+    // The outcome; after a run-time error its exit code, the temporary file gone by then.
+    // Memory that cannot be had is the program's error -12.
+    int run() {
         try {
-            return convert();
-        } catch (const ProcessExit&) {
-            drop_temp();
-            throw;
+            return m_options.mode == Mode::check ? check() : convert();
+        } catch (const ProcessExit& e) {
+            m_temp.discard();
+            return e.code;
+        } catch (const std::bad_alloc&) {
+            m_temp.discard();
+            m_progress.interrupt();
+            // Said without asking for more memory.
+            std::fprintf(stderr, "zepra-strip: %s: %s\n", m_input_name.c_str(), OUT_OF_MEMORY_TEXT);
+            return OUT_OF_MEMORY_STATUS;
         }
     }
 
+    bool broken_pipe() const { return m_box.broken_pipe(); }
+
 private:
-    Outcome convert() {
+    // Progress shows where it cannot land in the middle of the text: standard error is a
+    // terminal, and the conversion's output is not that terminal.
+    static bool show_progress(const Options& o, const Job& job) {
+        if (o.progress != Progress::automatic || o.mode == Mode::check) {
+            return o.progress == Progress::forced;
+        }
+        if (::isatty(STDERR_FILENO) == 0) return false;
+        if (job.output != "-" || ::isatty(STDOUT_FILENO) == 0) return true;
+        struct stat out {}, err {};
+        return ::fstat(STDOUT_FILENO, &out) != 0 || ::fstat(STDERR_FILENO, &err) != 0 ||
+               out.st_rdev != err.st_rdev;
+    }
+
+    // Takes the settings and looks at the input; false when it is refused (said already).
+    bool look_at_input(struct stat* in_st) {
         conversion::ConversionVars& c = m_task.conv;
         c.L_CAR = m_options.line_end;
         c.X_C = m_options.margin;
         c.L_C1 = conversion::margin_value(m_task, c.X_C);
+        *in_st = {};
+        if (m_job.input == "-") {
+            if (::fstat(STDIN_FILENO, in_st) != 0) *in_st = {};
+            return true;
+        }
+        // A path longer than the channels take is refused; cut, it would name another file.
+        if (m_job.input.size() > conversion::PATH_LIMIT) {
+            channel_error(INPUT_CHANNEL, -24, ENAMETOOLONG);
+        }
+        if (!conversion::EXIST(m_job.input)) {
+            complain(m_input_name, NOT_FOUND + not_found_reason(m_job.input));
+            return false;
+        }
+        if (::stat(m_job.input.c_str(), in_st) != 0) *in_st = {};
+        return true;
+    }
 
-        // The channels cut a long path after 240 characters; the checks below look at the
-        // files that the channels will really open.
-        const std::string input = m_job.input == "-" ? m_job.input : conversion::cut_path(m_job.input);
-        const std::string output = m_job.output == "-" ? m_job.output : conversion::cut_path(m_job.output);
-
+    int check() {
         struct stat in_st {};
-        bool from_stdin = input == "-";
-        if (from_stdin) {
-            if (::fstat(STDIN_FILENO, &in_st) != 0) in_st = {};
-        } else {
-            if (!conversion::EXIST(input)) {
-                complain(m_job.input, NOT_FOUND);
-                return Outcome::refused;
-            }
-            if (::stat(input.c_str(), &in_st) != 0) in_st = {};
+        if (!look_at_input(&in_st)) return REFUSED;
+        open_input();
+        const CheckCounts counts = check_input(m_task);
+        conversion::CLOSE(m_task, INPUT_CHANNEL);
+        std::printf("%s: %s\n", m_input_name.c_str(),
+                    check_report(counts, m_options.line_end).c_str());
+        std::fflush(stdout);
+        return counts.unchanged() ? DONE : REFUSED;
+    }
+
+    int convert() {
+        const bool in_place = m_options.mode == Mode::in_place;
+        const std::string& output = m_job.output;
+        struct stat in_st {};
+        if (!look_at_input(&in_st)) return REFUSED;
+        if (output != "-" && output.size() > conversion::PATH_LIMIT) {
+            channel_error(OUTPUT_CHANNEL, -24, ENAMETOOLONG);
         }
 
         // Standard output, or another of this process's open files named by a path: written
         // through its descriptor, taken now, before the input's open can reuse its number. In
         // place, a file is always replaced through its real name.
-        const int out_fd = output == "-"   ? STDOUT_FILENO
-                           : m_job.in_place ? -1
-                                            : own_descriptor(output);
+        const int out_fd = output == "-" ? STDOUT_FILENO : in_place ? -1 : own_descriptor(output);
         Handle out_handle(out_fd >= 0 ? ::dup(out_fd) : -1);
-        if (out_fd >= 0 && out_handle.get() < 0) output_error(errno);
+        if (out_fd >= 0 && out_handle.get() < 0) channel_error(OUTPUT_CHANNEL, -24, errno);
         std::string target;
-        if (out_fd < 0 && !resolve_links(output, &target)) output_error(ELOOP);
+        if (out_fd < 0 && !resolve_links(output, &target)) {
+            channel_error(OUTPUT_CHANNEL, -24, ELOOP);
+        }
         struct stat out_st {};
-        bool out_exists = false;
-        if (out_fd >= 0) {
-            out_exists = ::fstat(out_handle.get(), &out_st) == 0;
-        } else {
-            out_exists = ::stat(target.c_str(), &out_st) == 0;
+        const bool out_exists = out_fd >= 0 ? ::fstat(out_handle.get(), &out_st) == 0
+                                            : ::stat(target.c_str(), &out_st) == 0;
+        if (in_place && out_exists && !S_ISREG(out_st.st_mode)) {
+            complain(m_input_name, "is not a regular file; nothing written");
+            return REFUSED;
         }
-        if (m_job.in_place && out_exists && !S_ISREG(out_st.st_mode)) {
-            complain(m_job.input, "is not a regular file; nothing written");
-            return Outcome::refused;
-        }
-        if (!m_job.in_place && out_exists && in_st.st_ino != 0 && same_file(in_st, out_st) &&
+        if (!in_place && out_exists && in_st.st_ino != 0 && same_file(in_st, out_st) &&
             S_ISREG(in_st.st_mode)) {
-            complain(display_name(m_job.input),
-                     "is the same file as " + (output == "-" ? std::string("standard output")
-                                                             : m_job.output) +
-                         "; nothing written");
-            return Outcome::refused;
+            complain(m_input_name, "is the same file as " +
+                                       display_name(output, "standard output") +
+                                       "; nothing written");
+            return REFUSED;
+        }
+        if (out_exists && (S_ISFIFO(out_st.st_mode) || S_ISSOCK(out_st.st_mode))) {
+            m_box.output_is_pipe();
         }
 
-        if (from_stdin) {
-            conversion::open_on_handle(m_task, 'i', INPUT_CHANNEL, ::dup(STDIN_FILENO));
-        } else {
-            conversion::OPEN(m_task, "i", INPUT_CHANNEL, input, 128);
-        }
-        std::int64_t length = from_stdin ? (S_ISREG(in_st.st_mode) ? in_st.st_size : -1)
-                                         : static_cast<std::int64_t>(in_st.st_size);
+        open_input();
+        const std::int64_t length =
+            S_ISREG(in_st.st_mode) ? static_cast<std::int64_t>(in_st.st_size) : -1;
 
-        std::string temp;
+        bool on_disk = false;  // a file on disk whose failed close is an error
+        int sync_fd = -1;      // what --sync flushes when it is no temporary file
         if (out_fd >= 0) {
             const int fd = out_handle.release();
-            conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, fd);
-            m_report_close = out_exists && S_ISREG(out_st.st_mode);
+            open_descriptor('o', OUTPUT_CHANNEL, fd);
+            on_disk = out_exists && S_ISREG(out_st.st_mode);
+            if (on_disk) sync_fd = out_fd;
             write_behind(fd);
         } else if (out_exists && !S_ISREG(out_st.st_mode)) {
             // A device or a FIFO is written directly; there is nothing to rename over.
             conversion::OPEN(m_task, "o", OUTPUT_CHANNEL, target, 128);
         } else {
             // The name is one the channels could open: no wildcards.
-            if (output.find_first_of("?*") != std::string::npos) output_error(ENOENT);
+            if (output.find_first_of("?*") != std::string::npos) {
+                channel_error(OUTPUT_CHANNEL, -24, ENOENT);
+            }
             // Replacing a file is no way around its protection: a file that could not be
             // opened for writing is not written.
             if (out_exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-                output_error(errno);
+                channel_error(OUTPUT_CHANNEL, -24, errno);
             }
-            temp = open_temp(target, out_exists ? &out_st : nullptr);
+            open_temp(target, out_exists ? &out_st : nullptr);
+            on_disk = true;
         }
 
-        run_loop(length);
+        LineEndWatch watch(m_options.line_end);
+        for (;;) {
+            // The byte loop's steps are what the channel holds, so that each buffer is looked
+            // at before it is converted.
+            if (conversion::EOF_(m_task, INPUT_CHANNEL)) break;
+            watch.look(m_task);
+            const conversion::ChannelBlock* in =
+                conversion::open_block(m_task.channels, INPUT_CHANNEL);
+            const conversion::ConvertResult r = conversion::convert_bytes(
+                m_task, std::max<std::uint32_t>(1, in->valid - in->position));
+            m_progress.step(r.bytes, length);
+            if (r.at_end) break;
+        }
         conversion::CLOSE(m_task, INPUT_CHANNEL);
-        // The temporary file goes in place only when closing it, too, went well: a file
-        // system may report a failed write only there.
+        // The output is put in place only when closing it, too, went well: a file system may
+        // report a failed write only there.
         if (const int closing = conversion::close_reporting(m_task, OUTPUT_CHANNEL);
-            closing != 0 && (!temp.empty() || m_report_close)) {
-            m_task.channels.error_channel = OUTPUT_CHANNEL;
-            m_task.channels.error_os = closing;
-            // A write that met a full disk may be heard of only here.
-            raise_error(m_task, closing == ENOSPC || closing == EDQUOT ? -28 : -13);
+            closing != 0 && on_disk) {
+            write_error(closing);
         }
 
-        if (!temp.empty()) {
-            if (::rename(temp.c_str(), target.c_str()) != 0) {
-                const int why = errno;
-                drop_temp();
-                output_error(why);
-            }
-            g_temp_live = 0;
+        const bool joined = watch.joined();
+        if (joined && in_place && !m_options.force) {
+            m_temp.discard();
+            m_progress.interrupt();
+            complain(m_input_name, joined_reason(m_options.line_end) +
+                                       "; left as it was (--force converts it)");
+            return REFUSED;
         }
-        return Outcome::done;
+        if (m_temp.fd() >= 0) {
+            if (m_options.keep_date && S_ISREG(in_st.st_mode)) {
+                const timespec times[2] = {in_st.st_atim, in_st.st_mtim};
+                ::futimens(m_temp.fd(), times);
+            }
+            if (m_options.sync && ::fsync(m_temp.fd()) != 0) write_error(errno);
+            if (const int why = m_temp.commit(m_options.sync); why != 0) {
+                channel_error(OUTPUT_CHANNEL, -24, why);
+            }
+        } else if (m_options.sync && sync_fd >= 0 && ::fsync(sync_fd) != 0 && errno != EINVAL) {
+            write_error(errno);
+        }
+        m_progress.done();
+        if (joined) complain(m_input_name, "warning: " + joined_reason(m_options.line_end));
+        return DONE;
     }
 
-    // The output cannot be opened, created or put in place: run-time error -24, as OPEN
-    // raises it, with the operating system's reason.
-    [[noreturn]] void output_error(int os_error) {
-        m_task.channels.error_channel = OUTPUT_CHANNEL;
+    void open_input() {
+        if (m_job.input != "-") {
+            conversion::OPEN(m_task, "i", INPUT_CHANNEL, m_job.input, 128);
+            return;
+        }
+        open_descriptor('i', INPUT_CHANNEL, ::dup(STDIN_FILENO));
+    }
+
+    // A descriptor of this process (standard input or output, a temporary file) opened on a
+    // channel, as a handle of the file services; one that could not be had is run-time error
+    // -24, as a failed open.
+    void open_descriptor(char mode, int channel, int fd) {
+        const platform::dos::Result h = platform::dos::adopt_descriptor(fd);
+        if (!h.ok) channel_error(channel, -24, h.error);
+        conversion::open_on_handle(m_task, mode, channel, static_cast<int>(h.value));
+    }
+
+    [[noreturn]] void channel_error(int channel, int number, int os_error) {
+        m_task.channels.error_channel = channel;
         m_task.channels.error_os = os_error;
-        raise_error(m_task, -24);
+        raise_error(m_task, number);
+    }
+
+    // Writing the output failed where the channels could not see it: -28 for a full disk,
+    // else -13.
+    [[noreturn]] void write_error(int os_error) {
+        channel_error(OUTPUT_CHANNEL, os_error == ENOSPC || os_error == EDQUOT ? -28 : -13,
+                      os_error);
     }
 
     // A file on disk is written from a thread of its own while the conversion goes on: the
@@ -343,82 +428,75 @@ private:
     // they are, so that what reads them sees each buffer at once.)
     static void write_behind(int fd) { (void)platform::dos::start_write_behind(fd); }
 
-    static mode_t default_mode() {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        return 0666 & ~mask;
-    }
-
-    // A new file beside the target, so that the rename stays on one file system. It starts
-    // with a dot: the program's own directory search does not see it. In place of a file that
-    // exists it takes that file's owner (where we may give it) and permission bits.
-    std::string open_temp(const std::string& target, const struct stat* existing) {
-        std::string folder = folder_of(target);
-        std::string path =
-            folder + "/." + base_of(target).substr(0, TEMP_BASE_LIMIT) + ".zepra-XXXXXX";
-        int fd = ::mkostemp(path.data(), O_CLOEXEC);
-        if (fd < 0) output_error(errno);
-        set_temp(path);
+    // The temporary file in the target's folder, so that it is put in place within one file
+    // system. In place of a file that exists it takes that file's owner (where we may give
+    // it) and permission bits.
+    void open_temp(const std::string& target, const struct stat* existing) {
+        const mode_t mode = existing != nullptr ? (existing->st_mode & 07777) : default_mode();
+        if (const int why = m_temp.create(target, mode); why != 0) {
+            channel_error(OUTPUT_CHANNEL, -24, why);
+        }
+        const int fd = ::dup(m_temp.fd());
+        if (fd < 0) channel_error(OUTPUT_CHANNEL, -24, errno);
         if (existing != nullptr) {
             if (::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
                 (void)::fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
             }
+            // A new owner takes the set-user-ID bits away; they are given back where allowed.
+            (void)::fchmod(fd, mode);
         }
-        ::fchmod(fd, existing != nullptr ? (existing->st_mode & 07777) : default_mode());
-        conversion::open_on_handle(m_task, 'o', OUTPUT_CHANNEL, fd);
+        open_descriptor('o', OUTPUT_CHANNEL, fd);
         write_behind(fd);
-        m_report_close = true;
-        return path;
-    }
-
-    void run_loop(std::int64_t length) {
-        bool terminal = ::isatty(STDERR_FILENO) != 0;
-        auto start = std::chrono::steady_clock::now();
-        std::uint64_t done = 0;
-        std::size_t shown = 0;  // length of the progress line on the terminal, 0: none yet
-        std::string last_line;
-        const std::string name = display_name(m_job.input);
-        auto show = [&](const std::string& line) {
-            // Spaces cover what a longer line before it left behind.
-            std::fprintf(stderr, "\r%s%*s", line.c_str(),
-                         static_cast<int>(shown > line.size() ? shown - line.size() : 0), "");
-            shown = std::max(shown, line.size());
-            m_box.progress_shown();
-        };
-        for (;;) {
-            conversion::ConvertResult r = conversion::convert_bytes(m_task, PROGRESS_STEP);
-            done += r.bytes;
-            if (r.at_end) break;
-            if (!terminal) continue;
-            auto elapsed = std::chrono::steady_clock::now() - start;
-            if (elapsed < std::chrono::seconds(1)) continue;
-            char figure[32];
-            if (length > 0) {
-                std::snprintf(figure, sizeof figure, "%3d%%",
-                              static_cast<int>(done * 100 / static_cast<std::uint64_t>(length)));
-            } else if (done < (1u << 20)) {
-                std::snprintf(figure, sizeof figure, "%llu KiB",
-                              static_cast<unsigned long long>(done >> 10));
-            } else {
-                std::snprintf(figure, sizeof figure, "%llu MiB",
-                              static_cast<unsigned long long>(done >> 20));
-            }
-            std::string line = "zepra-strip: " + name + ": " + figure;
-            if (line != last_line) show(line);  // the terminal already shows it otherwise
-            last_line = std::move(line);
-        }
-        if (shown > 0) {
-            show("zepra-strip: " + name + ": done");
-            std::fputc('\n', stderr);
-        }
     }
 
     const Options& m_options;
     Job m_job;
-    bool m_report_close = false;  // the output is a file on disk, whose failed close is an error
+    std::string m_input_name;
+    TempFile m_temp;
     Program m_task;
+    ProgressLine m_progress;
     StderrBox m_box;
 };
+
+// The margin text is a number that fits 32 bits: a text without any number is a usage
+// error (the number rules would read it as 0 and break every line), one outside 32 bits is
+// run-time error 3. Nothing, or the exit status.
+std::optional<int> check_margin(const std::string& margin) {
+    struct MarginBox : ErrorBox {
+        explicit MarginBox(std::string text) : m_text(std::move(text)) {}
+        void show(const std::string& text) override {
+            complain(margin_subject(m_text), text + " (margin out of range)");
+        }
+        std::string m_text;
+    } box(margin);
+    Task task;
+    task.error_box = &box;
+    fpu_init(task);
+    try {
+        if (!conversion::number_value(task, margin)) {
+            complain("", margin_subject(margin) +
+                             " holds no number; the margin takes a decimal number (60, 1.5E1) "
+                             "or one in base 16 ($3C, &H3C), 2 (%111100, &X111100) or 8 "
+                             "(&O74, &Q74) (try 'zepra-strip --help')");
+            return 2;
+        }
+        (void)conversion::margin_value(task, margin);
+    } catch (const ProcessExit& e) {
+        return e.code;
+    }
+    return std::nullopt;
+}
+
+// A closed pipe on standard output ends the run as the signal ends other filters.
+[[noreturn]] void end_by_broken_pipe() {
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    ::sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+    ::raise(SIGPIPE);
+    ::_exit(128 + SIGPIPE);
+}
 
 }  // namespace
 
@@ -438,41 +516,27 @@ int run(int argc, char** argv) {
         std::puts("zepra-strip 1.00S (ZEPRA 1.00S conversion rules)");
         return 0;
     }
-
-    std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write error, not a silent death
-    // Past a file-size limit a write fails and is reported, instead of the signal ending the
-    // run with its temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
-    // Every signal whose default ends the process, and that can be caught, removes the
-    // temporary file first; the process then ends by the signal as it would have.
-    // (The profiling timers' signals are left to a profiler.)
-    // A signal the caller ignores (nohup, a trap '') stays ignored.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPOLL}) {
-        struct sigaction now {};
-        if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
-        std::signal(sig, on_fatal_signal);
-    }
+    handle_fatal_signals();
+    if (std::optional<int> bad = check_margin(o.margin)) return *bad;
 
     std::vector<Job> jobs;
-    if (o.in_place) {
-        for (const std::string& f : o.files) jobs.push_back(Job{f, f, true});
+    if (o.mode == Mode::convert) {
+        jobs.push_back(Job{o.files[0], o.files[1]});
     } else {
-        jobs.push_back(Job{o.files[0], o.files[1], false});
+        for (const std::string& f : o.files) {
+            jobs.push_back(Job{f, o.mode == Mode::in_place ? f : std::string()});
+        }
     }
     // A FILE that fails does not keep the others from being converted; the status is the
-    // first run-time error's exit code, else 1 when a FILE was refused.
-    int status = 0;
+    // first run-time error's exit code, else 1 when a FILE was refused (or would change).
+    int status = DONE;
     int failed = 0;
     for (const Job& job : jobs) {
-        try {
-            Conversion conversion(o, job);
-            if (conversion.run() == Outcome::refused) status = 1;
-        } catch (const ProcessExit& e) {
-            if (failed == 0) failed = e.code;
-            // A margin that is no 32-bit number (error 3) concerns no one file: every other
-            // FILE would fail the same way.
-            if (e.code == 3) break;
-        }
+        Conversion conversion(o, job);
+        const int outcome = conversion.run();
+        if (conversion.broken_pipe()) end_by_broken_pipe();
+        if (outcome == REFUSED) status = REFUSED;
+        else if (outcome != DONE && failed == 0) failed = outcome;
     }
     return failed != 0 ? failed : status;
 }

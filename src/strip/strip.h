@@ -5,4 +5,9 @@ namespace zepra::strip {
 
 int run(int argc, char** argv);
 
+// Memory that cannot be had is the program's run-time error -12, with its exit code.
+inline constexpr const char* OUT_OF_MEMORY_TEXT =
+    "ZEPRA Runtime Error -012 (Cannot allocate memory)";
+inline constexpr int OUT_OF_MEMORY_STATUS = -12 & 0xFF;
+
 }  // namespace zepra::strip

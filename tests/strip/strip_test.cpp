@@ -159,12 +159,88 @@ TEST_F(Strip, ConvertsWithTheProgramsRules) {
     }
 }
 
-TEST_F(Strip, StandardInputAndOutput) {
-    put(at("in.txt"), "one\r\ntwo\x1a");
-    Outcome o = run({"-", "-"}, at("in.txt"));
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "one\ntwo");
+// The command line of a filter: where the text comes from and goes, the options short and
+// long, and what --check says. The work folder holds in.txt (CR LF lines), lf.txt, cr.txt
+// (CR lines), wide.txt (a line of 85 characters and one with a space past the margin) and a
+// file named "-x".
+struct FilterCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string stdin_bytes;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string JOINED_LF =
+    "zepra-strip: standard input: warning: holds only LF line ends, which --cr drops: its "
+    "lines are joined into one\n";
+
+// wide.txt at margin 5: a space past it breaks the line, and the 81st character does.
+const std::string WIDE_AT_5 = "ab cdef\ngh ij\n" + std::string(80, 'w') + "\nwwwww\n\n";
+
+const FilterCase FILTER_CASES[] = {
+    {"NoArguments", {}, "one\r\ntwo\x1a", 0, "one\ntwo", ""},
+    {"DashDash", {"-", "-"}, "one\r\ntwo\x1a", 0, "one\ntwo", ""},
+    {"OneFile", {"in.txt"}, "", 0, "one\ntwo\n", ""},
+    {"OptionsEnd", {"-q", "--", "-x"}, "", 0, "dash\n", ""},
+    {"ShortOptionsTogether", {"-qm5", "wide.txt"}, "", 0, WIDE_AT_5, ""},
+    {"ShortMarginApart", {"-m", "5", "-q", "wide.txt"}, "", 0, WIDE_AT_5, ""},
+    {"LongMarginJoined", {"--margin=5", "wide.txt", "-"}, "", 0, WIDE_AT_5, ""},
+    {"Sync", {"--sync", "in.txt"}, "", 0, "one\ntwo\n", ""},
+    // The kept kind only: CR lines through --lf, LF lines through --cr, are joined, and said so.
+    {"JoinedIsWarnedOf", {"--cr"}, "one\ntwo\n", 0, "onetwo", JOINED_LF},
+    {"JoinedFileIsWarnedOf", {"cr.txt"}, "", 0, "ab",
+     "zepra-strip: cr.txt: warning: holds only CR line ends, which --lf drops: its lines are "
+     "joined into one\n"},
+    {"BothKindsAreNoWarning", {"--cr", "in.txt"}, "", 0, "one\rtwo\r", ""},
+    {"NoLineEndsAreNoWarning", {"--cr"}, "one two", 0, "one two", ""},
+    // A kept line end that comes only buffers after the other kind is no join.
+    {"KeptLineEndLateIsNoWarning", {}, std::string(300000, '\r') + "\n", 0, "\n", ""},
+    // --check writes nothing, and its status says whether a conversion would change the text.
+    {"CheckUnchanged", {"-c", "lf.txt"}, "", 0,
+     "lf.txt: 2 LF, 0 CR; 0 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
+     "unchanged\n", ""},
+    {"CheckFiles", {"--check", "-m", "5", "in.txt", "wide.txt", "cr.txt"}, "", 1,
+     "in.txt: 2 LF, 2 CR; 2 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
+     "would change\n"
+     "wide.txt: 3 LF, 0 CR; 1 bytes dropped; lines broken: 1 at the margin, 1 at 80; "
+     "would change\n"
+     "cr.txt: 0 LF, 2 CR; 2 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
+     "would change, joining its lines (--lf drops every CR)\n", ""},
+    {"CheckStandardInput", {"-c", "--cr"}, "a\rb\r\x1a", 1,
+     "standard input: 0 LF, 2 CR; 1 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
+     "would change\n", ""},
+    {"CheckGoesOnPastAMissingFile", {"-c", "gone", "lf.txt"}, "", 1,
+     "lf.txt: 2 LF, 0 CR; 0 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
+     "unchanged\n",
+     "zepra-strip: gone: File NOT Found - Fatal Error! (No such file or directory)\n"},
+};
+
+class StripFilter : public Strip, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(StripFilter, ConvertsAsAFilter) {
+    const FilterCase& c = GetParam();
+    put(at("in.txt"), "one\r\ntwo\r\n");
+    put(at("lf.txt"), "one\ntwo\n");
+    put(at("cr.txt"), "a\rb\r");
+    put(at("wide.txt"), "ab cdef gh ij\n" + std::string(85, 'w') + "\n\t\n");
+    put(at("-x"), "dash\r\n");
+    put(m_root / "stdin", c.stdin_bytes);
+    const std::vector<std::string> before = listing();
+    Outcome o = run(c.args, (m_root / "stdin").string());
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(listing(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Filter, StripFilter, ::testing::ValuesIn(FILTER_CASES),
+                         [](const ::testing::TestParamInfo<FilterCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // Bigger random inputs, checked against the program's byte-by-byte loop with its own
 // 2048-byte channels in this process: the executable's larger buffers change nothing.
@@ -213,11 +289,26 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const FaultCase FAULT_CASES[] = {
     {"MissingInput", {"none.txt", "out.txt"}, "/dev/null", 1,
-     "zepra-strip: none.txt: File NOT Found - Fatal Error!\n"},
+     "zepra-strip: none.txt: File NOT Found - Fatal Error! (No such file or directory)\n"},
     {"FolderAsInput", {"sub", "out.txt"}, "/dev/null", 1,
-     "zepra-strip: sub: File NOT Found - Fatal Error!\n"},
+     "zepra-strip: sub: File NOT Found - Fatal Error! (is a folder)\n"},
     {"HiddenInputIsNotFound", {".hidden", "out.txt"}, "/dev/null", 1,
-     "zepra-strip: .hidden: File NOT Found - Fatal Error!\n"},
+     "zepra-strip: .hidden: File NOT Found - Fatal Error! (a name starting with a dot is not "
+     "converted)\n"},
+    {"HiddenInputInPlace", {"-i", ".hidden"}, "/dev/null", 1,
+     "zepra-strip: .hidden: File NOT Found - Fatal Error! (a name starting with a dot is not "
+     "converted)\n"},
+    {"FolderChecked", {"-c", "sub"}, "/dev/null", 1,
+     "zepra-strip: sub: File NOT Found - Fatal Error! (is a folder)\n"},
+    // Names that would break the line, or hide a space, are quoted as the shell reads them.
+    {"NameWithANewline", {"one\ntwo", "out.txt"}, "/dev/null", 1,
+     "zepra-strip: 'one'$'\\n''two': File NOT Found - Fatal Error! (No such file or "
+     "directory)\n"},
+    {"NameWithSpacesAround", {" in.txt ", "out.txt"}, "/dev/null", 1,
+     "zepra-strip: ' in.txt ': File NOT Found - Fatal Error! (No such file or directory)\n"},
+    {"OutputNameWithAControlCharacter", {"in.txt", "no/\x01'x"}, "/dev/null", 232,
+     "zepra-strip: 'no/'$'\\001'''\\''x': ZEPRA Runtime Error -024 (No such file or "
+     "directory)\n"},
     {"WildcardAsInput", {"*.txt", "out.txt"}, "/dev/null", 232,
      "zepra-strip: *.txt: ZEPRA Runtime Error -024 (No such file or directory)\n"},
     {"OutputInMissingFolder", {"in.txt", "no/out.txt"}, "/dev/null", 232,
@@ -226,13 +317,36 @@ const FaultCase FAULT_CASES[] = {
      "zepra-strip: /dev/full: ZEPRA Runtime Error -028 (No space left on device)\n"},
     {"FailingRead", {"-", "out.txt"}, "sub", 243,
      "zepra-strip: standard input: ZEPRA Runtime Error -013 (Is a directory)\n"},
-    {"FailingWrite", {"in.txt", "-"}, "/dev/null", 243,
-     "zepra-strip: standard output: ZEPRA Runtime Error -013 (Broken pipe)\n",
-     Stdout::closed_pipe},
+    // A closed pipe ends the run quietly, by the signal, as it ends cat and tr.
+    {"ClosedPipe", {"in.txt", "-"}, "/dev/null", 128 + SIGPIPE, "", Stdout::closed_pipe},
+    {"ClosedPipeNoArguments", {}, "in.txt", 128 + SIGPIPE, "", Stdout::closed_pipe},
     {"MarginBeyond32Bits", {"--margin", "1E11", "in.txt", "out.txt"}, "/dev/null", 3,
-     "zepra-strip: margin '1E11': ZEPRA Runtime Error  003\n"},
-    {"MarginBeyond32BitsInPlace", {"--margin", "1E11", "--in-place", "in.txt", "out.txt"},
-     "/dev/null", 3, "zepra-strip: margin '1E11': ZEPRA Runtime Error  003\n"},
+     "zepra-strip: margin '1E11': ZEPRA Runtime Error  003 (margin out of range)\n"},
+    {"MarginBeyond32BitsInPlace", {"-m", "-1E11", "--in-place", "in.txt", "out.txt"},
+     "/dev/null", 3,
+     "zepra-strip: margin '-1E11': ZEPRA Runtime Error  003 (margin out of range)\n"},
+    {"MarginBeyond32BitsChecked", {"-cm3E10", "in.txt"}, "/dev/null", 3,
+     "zepra-strip: margin '3E10': ZEPRA Runtime Error  003 (margin out of range)\n"},
+    // The number rules read such a text as 0, which would break every line at its first space.
+    {"MarginWithoutNumber", {"--margin", "abc", "in.txt", "out.txt"}, "/dev/null", 2,
+     "zepra-strip: margin 'abc' holds no number; the margin takes a decimal number (60, "
+     "1.5E1) or one in base 16 ($3C, &H3C), 2 (%111100, &X111100) or 8 (&O74, &Q74) (try "
+     "'zepra-strip --help')\n"},
+    {"MarginWithoutNumberInPlace", {"-i", "-m", " $", "in.txt"}, "/dev/null", 2,
+     "zepra-strip: margin ' $' holds no number; the margin takes a decimal number (60, "
+     "1.5E1) or one in base 16 ($3C, &H3C), 2 (%111100, &X111100) or 8 (&O74, &Q74) (try "
+     "'zepra-strip --help')\n"},
+    // A path longer than the channels take is refused: cut, it would name another file.
+    {"InputPathTooLong", {std::string(241, 'i'), "out.txt"}, "/dev/null", 232,
+     "zepra-strip: " + std::string(241, 'i') +
+         ": ZEPRA Runtime Error -024 (File name too long)\n"},
+    {"OutputPathTooLong", {"in.txt", std::string(241, 'o')}, "/dev/null", 232,
+     "zepra-strip: " + std::string(241, 'o') +
+         ": ZEPRA Runtime Error -024 (File name too long)\n"},
+    // In place, a file whose every line end would be dropped stays as it was.
+    {"JoinedLinesInPlace", {"--cr", "-i", "in.txt"}, "/dev/null", 1,
+     "zepra-strip: in.txt: holds only LF line ends, which --cr drops: its lines are joined "
+     "into one; left as it was (--force converts it)\n"},
     // The folder lets anyone make files; ro.txt itself is read-only.
     {"ReadOnlyOutput", {"in.txt", "ro.txt"}, "/dev/null", 232,
      "zepra-strip: ro.txt: ZEPRA Runtime Error -024 (Permission denied)\n", Stdout::capture,
@@ -259,18 +373,23 @@ const FaultCase FAULT_CASES[] = {
      "zepra-strip: in.txt: is the same file as ./in.txt; nothing written\n"},
     {"SameFileAsStandardOutput", {"-", "in.txt"}, "in.txt", 1,
      "zepra-strip: standard input: is the same file as in.txt; nothing written\n"},
-    {"NoArguments", {}, "/dev/null", 2,
-     "zepra-strip: INPUT and OUTPUT are needed (try 'zepra-strip --help')\n"},
     {"UnknownOption", {"--wide", "in.txt", "out.txt"}, "/dev/null", 2,
      "zepra-strip: unknown option '--wide' (try 'zepra-strip --help')\n"},
     {"BothLineEnds", {"--cr", "--lf", "in.txt", "out.txt"}, "/dev/null", 2,
      "zepra-strip: --cr and --lf exclude each other (try 'zepra-strip --help')\n"},
     {"MarginWithoutText", {"in.txt", "out.txt", "--margin"}, "/dev/null", 2,
      "zepra-strip: option '--margin' needs a TEXT (try 'zepra-strip --help')\n"},
+    {"ShortMarginWithoutText", {"in.txt", "-qm"}, "/dev/null", 2,
+     "zepra-strip: option '-m' needs a TEXT (try 'zepra-strip --help')\n"},
+    {"UnknownShortOption", {"-qx", "in.txt"}, "/dev/null", 2,
+     "zepra-strip: unknown option '-x' (try 'zepra-strip --help')\n"},
+    {"InPlaceAndCheck", {"-i", "-c", "in.txt"}, "/dev/null", 2,
+     "zepra-strip: --in-place and --check exclude each other (try 'zepra-strip --help')\n"},
     {"InPlaceStandardInput", {"--in-place", "-"}, "/dev/null", 2,
      "zepra-strip: --in-place cannot convert standard input (try 'zepra-strip --help')\n"},
     {"ThreeFiles", {"in.txt", "out.txt", "x"}, "/dev/null", 2,
-     "zepra-strip: too many arguments (try 'zepra-strip --help')\n"},
+     "zepra-strip: too many arguments (--in-place converts several files) (try 'zepra-strip "
+     "--help')\n"},
 };
 
 class StripFault : public Strip, public ::testing::WithParamInterface<FaultCase> {};
@@ -345,13 +464,92 @@ TEST_F(Strip, InPlaceFollowsLinksAndKeepsPermissionBits) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"a-link", "b.txt", "real"}));
 }
 
+// --sync flushes the file before it takes its name and the folder after; without it nothing
+// is flushed. Seen in the system calls that strace records.
+TEST_F(Strip, SyncFlushesTheFileAndThenItsFolder) {
+    put(at("in.txt"), "one\r\n");
+    put(at("old.txt"), "old\n");
+    const fs::path trace = m_root / "trace";
+    for (const char* output : {"new.txt", "old.txt"}) {
+        for (bool sync : {true, false}) {
+            SCOPED_TRACE(std::string(output) + (sync ? " --sync" : ""));
+            std::vector<std::string> args{"-f", "-o", trace.string(), "-e",
+                                          "trace=fsync,fdatasync,linkat,rename,openat",
+                                          strip_binary()};
+            if (sync) args.push_back("--sync");
+            args.insert(args.end(), {"in.txt", output});
+            // The sanitizer's leak check does not work under a tracer.
+            const std::string command = "cd '" + m_work.string() +
+                                        "' && ASAN_OPTIONS=detect_leaks=0 strace";
+            std::string line = command;
+            for (const std::string& a : args) line += " '" + a + "'";
+            ASSERT_EQ(std::system(line.c_str()), 0) << line;
+            EXPECT_EQ(slurp(at(output)), "one\n");
+            // The order of the calls that matter: f = fsync of the file, n = it takes its
+            // name, d = fsync of the folder.
+            std::ifstream in(trace);
+            std::string order;
+            std::string temp_fd, folder_fd;
+            for (std::string l; std::getline(in, l);) {
+                auto fd_of = [&](const std::string& call) {
+                    const std::size_t eq = l.rfind("= ");
+                    return l.find(call) != std::string::npos && eq != std::string::npos
+                               ? l.substr(eq + 2)
+                               : std::string();
+                };
+                if (l.find("O_TMPFILE") != std::string::npos) temp_fd = fd_of("openat(");
+                auto has = [&](const std::string& part) { return l.find(part) != std::string::npos; };
+                if (has("O_DIRECTORY") && has("\".\"")) folder_fd = fd_of("openat(");
+                if (!temp_fd.empty() && has("fsync(" + temp_fd + ")")) order += 'f';
+                if (!folder_fd.empty() && has("fsync(" + folder_fd + ")")) order += 'd';
+                if ((has("linkat(") || has("rename(")) && has("= 0") &&
+                    has('"' + std::string(output) + '"')) {
+                    order += 'n';
+                }
+            }
+            EXPECT_FALSE(temp_fd.empty());
+            EXPECT_EQ(order, sync ? "fnd" : "n");
+        }
+    }
+}
+
+// -k gives the written file its input's times; --force converts in place a file whose lines
+// are joined, with the warning.
+TEST_F(Strip, KeepDateAndForce) {
+    const timespec old_times[2] = {{978307200, 0}, {978307200, 0}};  // 2001-01-01
+    auto mtime = [&](const char* name) {
+        struct stat st {};
+        EXPECT_EQ(::stat(at(name).c_str(), &st), 0);
+        return st.st_mtim.tv_sec;
+    };
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        put(at(name), "x\r\n");
+        ASSERT_EQ(::utimensat(AT_FDCWD, at(name).c_str(), old_times, 0), 0);
+    }
+    EXPECT_EQ(run({"-i", "-k", "a.txt"}).status, 0);
+    EXPECT_EQ(run({"--in-place", "b.txt"}).status, 0);
+    EXPECT_EQ(run({"--keep-date", "c.txt", "d.txt"}).status, 0);
+    EXPECT_EQ(slurp(at("a.txt")), "x\n");
+    EXPECT_EQ(mtime("a.txt"), 978307200);
+    EXPECT_NE(mtime("b.txt"), 978307200);
+    EXPECT_EQ(mtime("d.txt"), 978307200);
+
+    put(at("cr.txt"), "a\rb\r");
+    Outcome o = run({"-ik", "--force", "cr.txt"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "zepra-strip: cr.txt: warning: holds only CR line ends, which --lf drops: "
+                     "its lines are joined into one\n");
+    EXPECT_EQ(slurp(at("cr.txt")), "ab");
+}
+
 // A FILE that is missing or fails is reported and the others are still converted; the status
 // is the first run-time error's.
 TEST_F(Strip, InPlaceGoesOnPastFilesThatFail) {
     put(at("b.txt"), "x\r\n");
     Outcome o = run({"--in-place", "gone.txt", "b*", "b.txt"});
     EXPECT_EQ(o.status, 232);
-    EXPECT_EQ(o.err, "zepra-strip: gone.txt: File NOT Found - Fatal Error!\n"
+    EXPECT_EQ(o.err, "zepra-strip: gone.txt: File NOT Found - Fatal Error! (No such file or "
+                     "directory)\n"
                      "zepra-strip: b*: ZEPRA Runtime Error -024 (No such file or directory)\n");
     EXPECT_EQ(slurp(at("b.txt")), "x\n");
 
@@ -360,7 +558,8 @@ TEST_F(Strip, InPlaceGoesOnPastFilesThatFail) {
     ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
     o = run({"--in-place", "gone.txt", "fifo", "b.txt"});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "zepra-strip: gone.txt: File NOT Found - Fatal Error!\n"
+    EXPECT_EQ(o.err, "zepra-strip: gone.txt: File NOT Found - Fatal Error! (No such file or "
+                     "directory)\n"
                      "zepra-strip: fifo: is not a regular file; nothing written\n");
     EXPECT_EQ(slurp(at("b.txt")), "y\n");
     EXPECT_TRUE(fs::is_fifo(at("fifo")));
@@ -386,10 +585,22 @@ pid_t Strip::spawn_on_pipe(const int feed[2], const char* output, int ignored) {
     return pid;
 }
 
-// Ended by a signal in the middle of the run, zepra-strip leaves OUTPUT as it was and removes
-// its temporary file.
+// The process holds a file of the folder open: its temporary file, named or not.
+bool holds_file_in(pid_t pid, const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = fs::read_symlink(e.path(), ec).string();
+        if (target.rfind(folder.string() + "/", 0) == 0) return true;
+    }
+    return false;
+}
+
+// Ended by a signal in the middle of the run, zepra-strip leaves OUTPUT as it was and nothing
+// behind: its temporary file has no name until the conversion has succeeded, so that not even
+// SIGKILL leaves one.
 TEST_F(Strip, ASignalLeavesTheOutputAndNoTemporaryFile) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGPWR,
+                    SIGSTKFLT, SIGVTALRM, SIGRTMIN, SIGRTMAX, SIGKILL}) {
         SCOPED_TRACE(sig);
         put(at("out.txt"), "old output");
         int feed[2];
@@ -400,7 +611,7 @@ TEST_F(Strip, ASignalLeavesTheOutputAndNoTemporaryFile) {
         // The temporary file is there while the run waits for more input.
         bool temp_seen = false;
         for (int i = 0; i < 500 && !temp_seen; ++i) {
-            temp_seen = listing().size() > 1;
+            temp_seen = holds_file_in(pid, m_work);
             if (!temp_seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_TRUE(temp_seen);
@@ -424,7 +635,7 @@ TEST_F(Strip, ASignalTheCallerIgnoresStaysIgnored) {
         ASSERT_EQ(::write(feed[1], "one\r\n", 5), 5);
         bool temp_seen = false;
         for (int i = 0; i < 500 && !temp_seen; ++i) {
-            temp_seen = !listing().empty();
+            temp_seen = holds_file_in(pid, m_work);
             if (!temp_seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_TRUE(temp_seen);
@@ -499,22 +710,30 @@ TEST_F(Strip, OwnOpenFilesAreWrittenThroughTheirDescriptors) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "out-link"}));
 }
 
-// Paths are cut after 240 characters as the channels cut them, the output's too, so that two
-// names that reach one file are refused as the same file.
-TEST_F(Strip, LongPathsAreCutAsTheChannelsCutThem) {
+// A path longer than the channels take is refused, never cut: the file that its first 240
+// characters name is not touched, also in place, where the other files are still converted.
+TEST_F(Strip, LongPathsAreRefusedNeverCut) {
     const std::string folder = m_work.string() + "/";
     ASSERT_LT(folder.size(), 200u);
     const std::string cut = folder + std::string(240 - folder.size(), 'f');
     put(cut, "x\r\n");
-    Outcome o = run({cut + "yz", cut});
-    EXPECT_EQ(o.status, 1);
+    put(at("in.txt"), "new\r\n");
+    Outcome o = run({"in.txt", cut + "QQ"});
+    EXPECT_EQ(o.status, 232);
     EXPECT_EQ(slurp(cut), "x\r\n");
 
-    put(at("in.txt"), "new\r\n");
-    o = run({"in.txt", cut + "QQ"});
+    put(at("b.txt"), "b\r\n");
+    o = run({"-i", cut + "yz", "b.txt"});
+    EXPECT_EQ(o.status, 232);
+    EXPECT_EQ(o.err, "zepra-strip: " + cut + "yz: ZEPRA Runtime Error -024 (File name too long)\n");
+    EXPECT_EQ(slurp(cut), "x\r\n");
+    EXPECT_EQ(slurp(at("b.txt")), "b\n");
+
+    // 240 characters are taken as they stand.
+    o = run({"-i", cut});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(slurp(cut), "new\n");
-    EXPECT_EQ(listing(), (std::vector<std::string>{std::string(240 - folder.size(), 'f'), "in.txt"}));
+    EXPECT_EQ(slurp(cut), "x\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"b.txt", std::string(240 - folder.size(), 'f'), "in.txt"}));
 }
 
 // A FIFO is written directly and stays a FIFO.
@@ -530,27 +749,40 @@ TEST_F(Strip, FifoOutputIsWrittenDirectly) {
     EXPECT_TRUE(fs::is_fifo(at("fifo")));
 }
 
-// Runs "zepra-strip - -" with `chunks` pieces of `chunk_kib` KiB fed through a pipe 40 ms
-// apart (by default 6 MiB over about 1.6 seconds) and standard error on `err_fd`; returns the
-// exit status. `drain` is read meanwhile (the terminal side).
-int slow_run(int err_fd, int drain, std::string& drained, int chunk_kib = 150, int chunks = 40) {
+// A slow run: "zepra-strip ARGS" fed `chunks` pieces of `chunk_kib` KiB of `fill` through a
+// pipe 40 ms apart (by default 6 MiB over about 1.6 seconds), and "end" at last.
+struct SlowRun {
+    std::vector<std::string> args{"-", "-"};
+    int chunk_kib = 150;
+    int chunks = 40;
+    char fill = 'w';
+    bool stdout_on_stderr = false;  // standard output is standard error's file (the terminal)
+};
+
+// Runs it with standard error on `err_fd`; returns the exit status. `drain` is read meanwhile
+// (the terminal side).
+int slow_run(int err_fd, int drain, std::string& drained, const SlowRun& how = {}) {
     int feed[2];
     if (::pipe(feed) != 0) return -1;
     pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(feed[0], 0);
-        ::dup2(::open("/dev/null", O_WRONLY), 1);
+        ::dup2(how.stdout_on_stderr ? err_fd : ::open("/dev/null", O_WRONLY), 1);
         ::dup2(err_fd, 2);
         ::close(feed[1]);
         if (drain >= 0) ::close(drain);
-        std::string exe = strip_binary();
-        std::vector<char*> argv{exe.data(), const_cast<char*>("-"), const_cast<char*>("-"),
-                                nullptr};
+        std::vector<std::string> all{strip_binary()};
+        all.insert(all.end(), how.args.begin(), how.args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(feed[0]);
     ::close(err_fd);
+    // A child that ended early is a failed write here, not the end of the tests.
+    ::signal(SIGPIPE, SIG_IGN);
     std::thread reader([&] {
         char buf[512];
         for (;;) {
@@ -561,11 +793,12 @@ int slow_run(int err_fd, int drain, std::string& drained, int chunk_kib = 150, i
             drained.append(buf, static_cast<std::size_t>(n));
         }
     });
-    const std::string chunk(static_cast<std::size_t>(chunk_kib) << 10, 'w');
-    for (int i = 0; i < chunks; ++i) {
+    const std::string chunk(static_cast<std::size_t>(how.chunk_kib) << 10, how.fill);
+    for (int i = 0; i < how.chunks; ++i) {
         if (::write(feed[1], chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
+    (void)!::write(feed[1], "end", 3);
     ::close(feed[1]);
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);
@@ -598,7 +831,7 @@ TEST_F(Strip, ProgressOnATerminalOnly) {
     // A source that brings less than a MiB in all shows it in KiB.
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     std::string small;
-    EXPECT_EQ(slow_run(slave, master, small, 16, 36), 0);
+    EXPECT_EQ(slow_run(slave, master, small, {.chunk_kib = 16, .chunks = 36}), 0);
     ::close(master);
     EXPECT_NE(small.find(" KiB"), std::string::npos) << small;
     EXPECT_EQ(small.find("MiB"), std::string::npos) << small;
@@ -610,11 +843,52 @@ TEST_F(Strip, ProgressOnATerminalOnly) {
     EXPECT_EQ(slurp(err), "");
 }
 
+// No progress lands in the text on the terminal, nor after --quiet; --progress shows it also
+// where standard error is a file.
+TEST_F(Strip, ProgressWhereItIsWanted) {
+    for (const SlowRun& how : {SlowRun{.stdout_on_stderr = true}, SlowRun{.args = {"-q", "-", "-"}}}) {
+        int master = -1, slave = -1;
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        std::string shown;
+        EXPECT_EQ(slow_run(slave, master, shown, how), 0);
+        ::close(master);
+        EXPECT_EQ(shown.find("zepra-strip"), std::string::npos) << shown.substr(0, 200);
+    }
+    fs::path err = m_root / "slow.err";
+    std::string none;
+    EXPECT_EQ(slow_run(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), -1, none,
+                       {.args = {"--progress"}}),
+              0);
+    const std::string forced = slurp(err);
+    EXPECT_NE(forced.find("zepra-strip: standard input: "), std::string::npos) << forced;
+    EXPECT_NE(forced.find("\rzepra-strip: standard input: done"), std::string::npos) << forced;
+    EXPECT_EQ(forced.back(), '\n') << forced;
+}
+
+// The progress says "done" only when the output is complete: a disk that is full at the close
+// gets the error on a line of its own, and no "done".
+TEST_F(Strip, ProgressSaysDoneOnlyAfterTheClose) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::string shown;
+    // Bytes that the filter drops fill nothing; "end" is all there is to write, at the close.
+    EXPECT_EQ(slow_run(slave, master, shown, {.args = {"-", "/dev/full"}, .fill = '\x01'}), 228);
+    ::close(master);
+    // The terminal turns each line end into CR LF.
+    EXPECT_NE(shown.find("MiB\r\nzepra-strip: /dev/full: ZEPRA Runtime Error -028 (No space "
+                         "left on device)\r\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("done"), std::string::npos) << shown;
+}
+
 TEST_F(Strip, HelpAndVersion) {
     Outcome h = run({"--help"});
     EXPECT_EQ(h.status, 0);
-    EXPECT_EQ(h.out.rfind("Usage: zepra-strip [--margin TEXT] [--cr | --lf] INPUT OUTPUT\n", 0), 0u);
-    EXPECT_NE(h.out.find("--in-place"), std::string::npos);
+    EXPECT_EQ(h.out.rfind("Usage: zepra-strip [OPTION]... [INPUT [OUTPUT]]\n", 0), 0u);
+    EXPECT_NE(h.out.find("It keeps line ends of the chosen kind; the other kind is dropped"),
+              std::string::npos);
+    EXPECT_NE(h.out.find("--sync"), std::string::npos);
     Outcome v = run({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out, "zepra-strip 1.00S (ZEPRA 1.00S conversion rules)\n");

@@ -101,7 +101,10 @@ std::optional<long double> decimal_number(Task& task, std::string_view text, std
         value = v;
     } else {
         long double power = power_of_ten(-scale);
-        fpu_check(task);  // forming the power may overflow
+        // Forming the power may overflow: the processor's flag tells, where it has one (not
+        // in WebAssembly), and the infinite power tells everywhere.
+        if (!std::isfinite(power)) raise_error(task, 3);
+        fpu_check(task);
         X87ControlGuard nearest(X87_NEAREST_53);
         volatile long double q = static_cast<long double>(mantissa) / power;
         value = static_cast<double>(q);

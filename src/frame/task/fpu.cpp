@@ -8,7 +8,13 @@ namespace zepra {
 
 namespace {
 
+// WebAssembly has no floating-point exception flags (its <cfenv> names none): there an
+// overflow shows only in the infinite result, which the number's range check refuses.
+#if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
 constexpr int FATAL_FP = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+#else
+constexpr int FATAL_FP = 0;
+#endif
 
 std::uint16_t get_x87() {
     std::uint16_t word = 0;
@@ -47,7 +53,7 @@ void fpu_release(Task& task) {
 }
 
 void fpu_check(Task& task) {
-    if (std::fetestexcept(FATAL_FP) != 0) {
+    if (FATAL_FP != 0 && std::fetestexcept(FATAL_FP) != 0) {
         std::feclearexcept(FE_ALL_EXCEPT);
         raise_error(task, 3);
     }

@@ -1,0 +1,39 @@
+// The system font of a build without FreeType: the glyph table that the build made from the
+// font and linked in.
+
+#include "platform/gdi/font.h"
+#include "platform/gdi/glyph_table.h"
+#include "platform/gdi/surface.h"
+
+#include <optional>
+
+namespace platform::gdi {
+
+namespace {
+
+std::optional<SystemFont>& cache() {
+    static std::optional<SystemFont> font;
+    return font;
+}
+
+}  // namespace
+
+bool load_system_font(std::string* reason) {
+    if (!cache()) cache() = font_from_table(SYSTEM_FONT_TABLE);
+    if (reason) reason->clear();
+    return true;
+}
+
+bool load_system_font_file(const std::string& file, std::string* reason) {
+    if (reason) *reason = "this build draws with the glyphs made at build time, not from " + file;
+    return false;
+}
+
+void forget_system_font() { cache().reset(); }
+
+const SystemFont& system_font() {
+    load_system_font(nullptr);
+    return *cache();
+}
+
+}  // namespace platform::gdi

@@ -1,0 +1,208 @@
+// The page's device and run_web.
+
+#include "platform/screen/web_device.h"
+
+#include "platform/gdi/surface.h"
+#include "platform/kernel/kernel.h"
+#include "platform/screen/latin1.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/shutdown_signals.h"
+#include "platform/user/user.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+namespace platform::screen {
+
+namespace {
+
+constexpr int W = gdi::SCREEN_WIDTH;
+constexpr int H = gdi::SCREEN_HEIGHT;
+// While the program draws without waiting (a conversion's meter), the browser gets the thread
+// once a frame, so that the canvas shows the drawing and the page's events are taken.
+constexpr double FRAME_MS = 16.0;
+// The longest sleep while the program idles: a program that polls the clock sees it move on.
+constexpr int LONGEST_SLEEP_MS = 250;
+
+// The fields of one page event, as zepra_next_event fills them.
+enum Field { TYPE, MODS, REPEAT, BUTTON, X, Y, FIELDS };
+enum EventType { KEY_DOWN = 0, KEY_UP = 1, MOUSE_MOVE = 2, BUTTON_DOWN = 3, BUTTON_UP = 4 };
+enum Mods { SHIFT = 1, CTRL = 2, ALT = 4, ALT_GRAPH = 8 };
+constexpr int NAME_BYTES = 64;
+
+// clang-format off
+EM_JS(int, zepra_next_event, (int* fields, char* code, char* key, int name_bytes), {
+    const e = Module.zepraPage.takeEvent();
+    if (!e) return 0;
+    HEAP32.set([e.type, e.mods, e.repeat ? 1 : 0, e.button, e.x, e.y], fields >> 2);
+    stringToUTF8(e.code || "", code, name_bytes);
+    stringToUTF8(e.key || "", key, name_bytes);
+    return 1;
+});
+
+EM_ASYNC_JS(void, zepra_sleep, (int ms), { await Module.zepraPage.sleep(ms); });
+
+EM_JS(void, zepra_show, (const std::uint8_t* rgba, int width, int height, int top, int rows), {
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    Module.zepraPage.show(new ImageData(pixels, width, height), top, rows);
+});
+
+EM_JS(void, zepra_beep, (), { Module.zepraPage.beep(); });
+
+EM_JS(void, zepra_title, (const char* utf8), { Module.zepraPage.setTitle(UTF8ToString(utf8)); });
+
+EM_JS(void, zepra_icon, (const std::uint8_t* rgba), {
+    Module.zepraPage.setIcon(new ImageData(new Uint8ClampedArray(HEAPU8.slice(rgba, rgba + 32 * 32 * 4)), 32, 32));
+});
+
+EM_JS(void, zepra_ended, (int code), { Module.zepraPage.ended(code); });
+// clang-format on
+
+void put_rgba(std::uint8_t* to, std::uint32_t pixel) {
+    to[0] = std::uint8_t(pixel >> 16);
+    to[1] = std::uint8_t(pixel >> 8);
+    to[2] = std::uint8_t(pixel);
+    to[3] = 255;
+}
+
+}  // namespace
+
+void WebDevice::take_input() {
+    int f[FIELDS];
+    char code[NAME_BYTES];
+    char key[NAME_BYTES];
+    while (zepra_next_event(f, code, key, NAME_BYTES)) {
+        const DWORD now = GetCurrentTime();
+        if (f[TYPE] == KEY_DOWN || f[TYPE] == KEY_UP) {
+            DomKeyEvent k;
+            k.down = f[TYPE] == KEY_DOWN;
+            k.code = code;
+            k.key = key;
+            k.shift = (f[MODS] & SHIFT) != 0;
+            k.ctrl = (f[MODS] & CTRL) != 0;
+            k.alt = (f[MODS] & ALT) != 0;
+            k.alt_graph = (f[MODS] & ALT_GRAPH) != 0;
+            k.repeat = f[REPEAT] != 0;
+            for (host::InputEvent e : m_keys.translate(k)) {
+                e.time = now;
+                host::post_input(e);
+            }
+            continue;
+        }
+        host::InputEvent e;
+        e.time = now;
+        e.kind = f[TYPE] == MOUSE_MOVE    ? host::InputKind::MouseMove
+                 : f[TYPE] == BUTTON_DOWN ? host::InputKind::ButtonDown
+                                          : host::InputKind::ButtonUp;
+        e.button = f[BUTTON];
+        e.pt = POINT{std::clamp(f[X], 0, W - 1), std::clamp(f[Y], 0, H - 1)};
+        host::post_input(e);
+    }
+}
+
+void WebDevice::present() {
+    gdi::Surface& screen = gdi::screen_surface();
+    host::compose(screen);
+    m_dirty = false;
+    const int blink = host::ms_until_caret_blink();
+    m_blink_due = blink < 0 ? std::nullopt : std::optional<DWORD>(GetCurrentTime() + DWORD(blink));
+    update_title();
+    const std::size_t size = std::size_t(W) * std::size_t(H);
+    const bool first = m_shown.size() != size;
+    if (first) {
+        m_shown.assign(size, 0);
+        m_rgba.assign(size * 4, 0);
+    }
+    // Only the rows that changed go to the canvas (a caret blink is a few pixels).
+    const auto row_same = [&](int y) {
+        const auto from = screen.pixels.begin() + std::ptrdiff_t(y) * W;
+        return !first && std::equal(from, from + W, m_shown.begin() + std::ptrdiff_t(y) * W);
+    };
+    int top = 0;
+    while (top < H && row_same(top)) ++top;
+    if (top == H) return;
+    int bottom = H;
+    while (row_same(bottom - 1)) --bottom;
+    for (std::size_t i = std::size_t(top) * W; i < std::size_t(bottom) * W; ++i) {
+        m_shown[i] = screen.pixels[i];
+        put_rgba(&m_rgba[i * 4], screen.pixels[i]);
+    }
+    zepra_show(m_rgba.data(), W, H, top, bottom - top);
+}
+
+bool WebDevice::needs_present() const {
+    return m_dirty || (m_blink_due && DWORD(GetCurrentTime() - *m_blink_due) < 0x80000000u);
+}
+
+int WebDevice::sleep_ms() const {
+    if (!m_blink_due) return LONGEST_SLEEP_MS;
+    const auto left = std::int32_t(*m_blink_due - GetCurrentTime());
+    return std::clamp(left, 1, LONGEST_SLEEP_MS);
+}
+
+void WebDevice::sleep(int ms) {
+    zepra_sleep(ms);
+    m_yielded_at = emscripten_get_now();
+    take_input();
+}
+
+void WebDevice::update_title() {
+    std::string title = "Zepra";
+    if (HWND active = GetActiveWindow()) {
+        char text[256] = {};
+        if (GetWindowText(active, text, sizeof text) > 0) title = text;
+    }
+    if (title == m_title) return;
+    m_title = title;
+    zepra_title(utf8_from_latin1(title).c_str());
+}
+
+void WebDevice::idle() {
+    // The program polls and nothing came: show what it drew, then give the browser the
+    // thread until input arrives or the caret blinks, unless input is already there.
+    take_input();
+    if (needs_present()) present();
+    if (!host::input_pending()) sleep(sleep_ms());
+    if (needs_present()) present();
+}
+
+void WebDevice::wait() {
+    take_input();
+    while (!host::input_pending() && host::shutdown_reason() == host::ShutdownReason::None) {
+        if (needs_present()) present();
+        sleep(sleep_ms());
+    }
+    if (m_dirty) present();
+}
+
+void WebDevice::drawn() {
+    m_dirty = true;
+    if (emscripten_get_now() - m_yielded_at < FRAME_MS) return;
+    present();
+    sleep(0);
+}
+
+void WebDevice::beep() { zepra_beep(); }
+
+int run_web(const std::function<int()>& program) {
+    report_font_problems();
+    kernel::use_real_clock();
+    WebDevice device;
+    const int code = run_on_device(device, program);
+    device.present();
+    return code;
+}
+
+void set_page_icon(const std::uint32_t* argb) {
+    std::vector<std::uint8_t> rgba(32 * 32 * 4);
+    for (std::size_t i = 0; i < 32 * 32; ++i) {
+        put_rgba(&rgba[i * 4], argb[i]);
+        rgba[i * 4 + 3] = std::uint8_t(argb[i] >> 24);
+    }
+    zepra_icon(rgba.data());
+}
+
+void tell_page_ended(int code) { zepra_ended(code); }
+
+}  // namespace platform::screen

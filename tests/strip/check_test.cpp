@@ -1,0 +1,94 @@
+// What --check counts is what the conversion does: for random texts, at random margins and
+// both line ends, the counts account for every byte of the program's own conversion.
+
+#include "strip/line_ends.h"
+
+#include "frame/channels/channels.h"
+#include "program/byte_loop.h"
+#include "program/program_state.h"
+#include "support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+using zepra::strip::CheckCounts;
+
+struct Settings {
+    int line_end;
+    int margin;
+};
+
+void set_up(zepra::Program& task, const Settings& s) {
+    zepra::conversion::set_startup_defaults(task.conv);
+    task.conv.L_CAR = s.line_end;
+    task.conv.L_C1 = s.margin;
+}
+
+CheckCounts counted(const std::string& path, const Settings& s) {
+    zepra::Program task;
+    set_up(task, s);
+    zepra::conversion::OPEN(task, "i", 1, path, 128);
+    CheckCounts k = zepra::strip::check_input(task);
+    zepra::conversion::CLOSEALL(task);
+    return k;
+}
+
+std::string converted(const std::string& in, const std::string& out, const Settings& s) {
+    zepra::Program task;
+    set_up(task, s);
+    zepra::conversion::OPEN(task, "i", 1, in, 128);
+    zepra::conversion::OPEN(task, "o", 2, out, 128);
+    zepra::conversion::convert_bytes_per_byte(task, UINT64_MAX);
+    zepra::conversion::CLOSEALL(task);
+    return zepra::testing::read_file(out);
+}
+
+std::uint64_t count_of(const std::string& s, char c) {
+    return static_cast<std::uint64_t>(std::count(s.begin(), s.end(), c));
+}
+
+TEST(StripCheck, CountsWhatTheConversionDoes) {
+    zepra::testing::ScratchDir dir("check");
+    std::mt19937 rng(11);
+    std::vector<std::string> inputs = {
+        "", "plain line\nand another\n", "no line end at all", "x\x1a", "x\x1a\x1a", "\x1a",
+        "a\r\nb\r\n", std::string(200, 'w') + "\n", "tab\there\n", "del \x7f kept\n",
+    };
+    for (int i = 0; i < 12; ++i) {
+        std::string text(5000 + rng() % 150000, ' ');
+        for (char& ch : text) {
+            const unsigned r = rng() % 100;
+            ch = r < 70 ? static_cast<char>('a' + r % 26) : r < 84 ? ' ' : r < 90 ? '\r'
+               : r < 96 ? '\n' : static_cast<char>(rng() % 256);
+        }
+        if (i % 3 == 0) text.back() = '\x1a';
+        inputs.push_back(text);
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::string& input = inputs[i];
+        const std::string in = dir.write("in", input);
+        for (const Settings s : {Settings{10, 60}, Settings{13, 60}, Settings{10, -1},
+                                 Settings{13, static_cast<int>(rng() % 90)}}) {
+            SCOPED_TRACE("input " + std::to_string(i) + ", line end " +
+                         std::to_string(s.line_end) + ", margin " + std::to_string(s.margin));
+            const CheckCounts k = counted(in, s);
+            const std::string out = converted(in, dir.path("out"), s);
+            const char kept = static_cast<char>(s.line_end);
+            EXPECT_EQ(k.lf, count_of(input, '\n'));
+            EXPECT_EQ(k.cr, count_of(input, '\r'));
+            // Each dropped byte is missing from the output, each forced line end is added; a
+            // space past the margin is replaced by the line end.
+            EXPECT_EQ(out.size(), input.size() - k.dropped + k.hard_breaks);
+            EXPECT_EQ(count_of(out, kept), count_of(input, kept) + k.margin_breaks + k.hard_breaks);
+            EXPECT_EQ(k.unchanged(), out == input);
+        }
+    }
+}
+
+}  // namespace

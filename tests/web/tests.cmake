@@ -1,0 +1,25 @@
+# The page's tests. test_web: the glyph table (made here by the same generator as the web
+# build's) against the live rasteriser, and the page's keys against the live window's. Then the
+# page's build itself: web_site builds it (cmake --preset web), web_units runs the frame's and
+# the program's unit tests compiled to WebAssembly, web_session and web_replay run the page in
+# headless Chromium. Each is skipped (77) where emscripten, Chromium or node is missing.
+include(${PROJECT_SOURCE_DIR}/tools/glyphs/glyph_tool.cmake)
+zepra_add_glyph_tool(zepra-glyph-table ${PROJECT_SOURCE_DIR}/src)
+set(ZEPRA_TEST_GLYPH_TABLE ${CMAKE_CURRENT_BINARY_DIR}/glyph_table_data.cpp)
+add_custom_command(OUTPUT ${ZEPRA_TEST_GLYPH_TABLE}
+  COMMAND zepra-glyph-table ${ZEPRA_TEST_GLYPH_TABLE}
+  DEPENDS zepra-glyph-table)
+target_sources(test_web PRIVATE ${ZEPRA_TEST_GLYPH_TABLE})
+
+set(ZEPRA_WEB_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
+add_test(NAME web_site COMMAND sh ${ZEPRA_WEB_TEST_DIR}/build_site.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(web_site PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 FIXTURES_SETUP web_site)
+add_test(NAME web_units COMMAND sh ${ZEPRA_WEB_TEST_DIR}/run_units.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(web_units PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 FIXTURES_REQUIRED web_site)
+foreach(t session replay)
+  add_test(NAME web_${t}
+           COMMAND sh ${ZEPRA_WEB_TEST_DIR}/run_browser_test.sh ${t} ${PROJECT_SOURCE_DIR}
+                   ${PROJECT_BINARY_DIR}/bin ${CMAKE_CURRENT_BINARY_DIR}/web-${t})
+  set_tests_properties(web_${t} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+                                           FIXTURES_REQUIRED web_site RESOURCE_LOCK chromium)
+endforeach()

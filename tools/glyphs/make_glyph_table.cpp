@@ -1,0 +1,44 @@
+// zepra-glyph-table FILE: writes the system font, as FreeType renders it here (the face and
+// size of the desktop build), as a glyph table in C++ source to FILE, for a build that draws
+// without FreeType. FILE is left as it was when it already holds the same table.
+
+#include "platform/gdi/font.h"
+#include "platform/gdi/glyph_table.h"
+#include "platform/gdi/surface.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zepra-glyph-table FILE\n");
+        return 2;
+    }
+    const std::string file = argv[1];
+    std::string reason;
+    if (!platform::gdi::load_system_font(&reason)) {
+        std::fprintf(stderr, "zepra-glyph-table: no system font: %s\n", reason.c_str());
+        return 1;
+    }
+    if (!reason.empty()) std::fprintf(stderr, "zepra-glyph-table: %s\n", reason.c_str());
+    const std::string source = platform::gdi::glyph_table_source(platform::gdi::system_font());
+
+    std::ifstream old(file, std::ios::binary);
+    std::ostringstream held;
+    held << old.rdbuf();
+    if (old && held.str() == source) return 0;
+
+    // A whole file or none: the build must not compile half a table after a failed write.
+    const std::string part = file + ".part";
+    std::FILE* f = std::fopen(part.c_str(), "wb");
+    bool ok = f != nullptr && std::fwrite(source.data(), 1, source.size(), f) == source.size();
+    if (f != nullptr && std::fclose(f) != 0) ok = false;
+    if (!ok || std::rename(part.c_str(), file.c_str()) != 0) {
+        std::perror(("zepra-glyph-table: " + file).c_str());
+        std::remove(part.c_str());
+        return 1;
+    }
+    return 0;
+}
