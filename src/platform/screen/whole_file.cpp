@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +36,16 @@ std::string resolved(const std::string& file) {
     return file;
 }
 
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// Creates a file beside the target under a name nothing else uses (".NAME.PID-N"), with the
+// permissions a new file gets (the umask applied by the system); its descriptor, or -1.
+int create_unique(const std::string& dir, const std::string& name, std::string* temp) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = dir + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -63,13 +70,13 @@ bool write_whole_file(const std::string& file,
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     // A name beside the target that nothing else uses, so that no file of the user's is
     // touched on the way.
-    std::string temp = dir + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = create_unique(dir, name, &temp);
     if (fd < 0) {
         *reason = std::strerror(errno);
         return false;
     }
-    ::fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode());
+    if (exists) ::fchmod(fd, st.st_mode & 07777);  // the file it replaces keeps its permissions
     std::FILE* f = ::fdopen(fd, "wb");
     if (!f) {
         *reason = std::strerror(errno);
