@@ -10,3 +10,5 @@ set_tests_properties(e2e_usage PROPERTIES TIMEOUT 30)
 # ./run builds the release preset first, so the first time this takes a while.
 add_test(NAME e2e_run_folder COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_folder.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(e2e_run_folder PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 RUN_SERIAL TRUE)
+add_test(NAME e2e_release_needs COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/release_needs.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(e2e_release_needs PROPERTIES TIMEOUT 120)
