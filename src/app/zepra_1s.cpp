@@ -49,11 +49,12 @@ int main(int argc, char** argv) {
     }
     std::string reason;
     if (!platform::screen::live_display_available(&reason)) {
-        std::fprintf(stderr,
-                     "zepra_1s: no display can be opened (%s); without one use zepra-replay SCRIPT "
-                     "(the program under a replay script) or zepra-strip INPUT OUTPUT (the conversion "
-                     "from the shell)\n",
-                     reason.c_str());
+        std::fprintf(
+            stderr,
+            "zepra_1s: no display can be opened (%s); without one use zepra-replay SCRIPT "
+            "(the program under a replay script) or zepra-strip INPUT OUTPUT (the conversion "
+            "from the shell)\n",
+            reason.c_str());
         return 1;
     }
     const platform::user::IconImage icon = zepra::resources::program_icon();

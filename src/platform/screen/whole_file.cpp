@@ -41,7 +41,8 @@ std::string resolved(const std::string& file) {
 int create_unique(const std::string& dir, const std::string& name, std::string* temp) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *temp = dir + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        *temp =
+            dir + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

@@ -36,7 +36,8 @@ void watch_x_connection(SDL_Window* window) {
     // The Xlib that SDL loaded for its display, if it is loaded at all.
     void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (xlib == nullptr) return;
-    auto set_exit = reinterpret_cast<SetIOErrorExitHandler>(::dlsym(xlib, "XSetIOErrorExitHandler"));
+    auto set_exit =
+        reinterpret_cast<SetIOErrorExitHandler>(::dlsym(xlib, "XSetIOErrorExitHandler"));
     auto set_handler = reinterpret_cast<SetIOErrorHandler>(::dlsym(xlib, "XSetIOErrorHandler"));
     // An Xlib before 1.7 has no way to live on after the error: its own ending stands there.
     if (set_exit != nullptr && set_handler != nullptr) {

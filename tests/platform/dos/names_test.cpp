@@ -24,7 +24,8 @@ TEST_F(Names, Latin1PathsNameTheUtf8FilesOnTheDisk) {
     const dos::Result in = dos::open_file(dir.path("caf\xe9.txt").c_str(), dos::ACCESS_READ);
     ASSERT_TRUE(in.ok);
     dos::close_file(int(in.value));
-    const dos::Result out = dos::create_file(dir.path("r\xe9sum\xe9.out").c_str(), dos::ATTR_NORMAL);
+    const dos::Result out =
+        dos::create_file(dir.path("r\xe9sum\xe9.out").c_str(), dos::ATTR_NORMAL);
     ASSERT_TRUE(out.ok);
     dos::close_file(int(out.value));
     EXPECT_EQ(ScratchDir::read(dir.path("r\xc3\xa9sum\xc3\xa9.out")), "");
