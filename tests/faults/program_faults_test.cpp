@@ -339,27 +339,46 @@ TEST_F(FaultTest, TheMetersStepsFollowALengthOver4GiB) {
 TEST_F(FaultTest, AnAddressSpaceLimitGivesOutOfMemoryOrTheWholeOutput) {
     m_dir.write("in.txt", input());
     m_dir.write("session.replay", std::string(START_RUN) + "key Space\nclick 528 216\n");
-    const std::string want = model_of(input().size());
-    int errors = 0;
-    bool complete = false;
-    for (rlim_t kib = 16 * 1024; kib <= 1024 * 1024 && !complete; kib += 256) {
+    // Fontconfig short of memory takes its caches for stale, finds no fonts in its folders and
+    // writes that down as their caches, for every program after it. The runs get a cache of
+    // their own, put back as it was before each run; the system's is never written.
+    const std::string cache = m_dir.path("font-cache");
+    m_dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts</dir>"
+                              "<dir>/usr/local/share/fonts</dir><cachedir>" + cache + "</cachedir></fontconfig>\n");
+    const std::string config = m_dir.path("fonts.conf");
+    const auto run_under = [&](rlim_t kib) {
         std::filesystem::remove(m_dir.path("out.txt"));
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(m_dir.root().c_str()) != 0) _exit(90);
             const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err < 0 || ::dup2(err, 2) < 0) _exit(91);
-            const rlimit limit{kib * 1024, kib * 1024};
+            ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
+            const rlimit limit{kib == 0 ? RLIM_INFINITY : kib * 1024, kib == 0 ? RLIM_INFINITY : kib * 1024};
             if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(93);
             ::execl(ZEPRA_PLAIN_REPLAY, "zepra-replay", "session.replay", static_cast<char*>(nullptr));
             _exit(94);
         }
         int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        return ::waitpid(pid, &status, 0) == pid ? status : -1;
+    };
+    const std::string want = model_of(input().size());
+    // Without a limit: the whole output, and the cache made.
+    const int free_status = run_under(0);
+    ASSERT_TRUE(WIFEXITED(free_status) && WEXITSTATUS(free_status) == 0) << read_file(m_dir.path("stderr.txt"));
+    ASSERT_TRUE(read_file(m_dir.path("out.txt")) == want);
+    std::filesystem::copy(cache, cache + ".made", std::filesystem::copy_options::recursive);
+
+    int errors = 0;
+    bool complete = false;
+    for (rlim_t kib = 16 * 1024; kib <= 1024 * 1024 && !complete; kib += 256) {
+        std::filesystem::remove_all(cache);
+        std::filesystem::copy(cache + ".made", cache, std::filesystem::copy_options::recursive);
+        const int status = run_under(kib);
         const std::string said = read_file(m_dir.path("stderr.txt"));
         ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << " under " << kib << " KiB: " << said;
         const int code = WEXITSTATUS(status);
-        if (code == 127) continue;
+        if (code == 127) continue;  // the loader could not map the libraries: the program never ran
         const std::string got = read_file(m_dir.path("out.txt"));
         if (code == 0) {
             complete = true;
