@@ -41,7 +41,9 @@ bool parse_number(const std::string& s, long long max, long long* out) {
 // The script is UTF-8; the platform's characters are single bytes (Latin-1), and only the
 // printable ones can be typed.
 bool to_latin1(const std::string& utf8, std::string* out, std::string* reason) {
-    const std::optional<std::string> text = latin1_from_utf8_text(utf8.c_str());
+    // A NUL would end the text for the conversion: it is one more character that cannot be typed.
+    const std::optional<std::string> text =
+        utf8.find('\0') == std::string::npos ? latin1_from_utf8_text(utf8.c_str()) : std::nullopt;
     const auto typeable = [](char ch) {
         const auto c = static_cast<unsigned char>(ch);
         return c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xA0);
