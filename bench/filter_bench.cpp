@@ -58,7 +58,7 @@ const std::string& text_file() {
     return *path;
 }
 
-void set_up(zepra::Task& task) {
+void set_up(zepra::Program& task) {
     zepra::conversion::set_startup_defaults(task.conv);
     zepra::conversion::OPEN(task, "o", 2, "/dev/null", 128);
 }
@@ -83,27 +83,26 @@ void BM_FilterPerCall(benchmark::State& state) {
 // bytes put; with 1 MiB there are 16 writes in all, and what is left is the filter itself.
 void BM_FilterInMemory(benchmark::State& state) {
     const std::string& t = text();
-    std::string padded = t + std::string(64, ' ');
-    const auto* p = reinterpret_cast<const std::uint8_t*>(padded.data());
+    const auto* p = reinterpret_cast<const std::uint8_t*>(t.data());
     zepra::Program task;
-    task.conv.channel_capacity = static_cast<std::uint32_t>(state.range(0));
+    task.channels.channel_capacity = static_cast<std::uint32_t>(state.range(0));
     set_up(task);
     for (auto _ : state) {
-        zepra::conversion::filter_bytes(task, p, t.size(), padded.size());
+        zepra::conversion::filter_bytes(task, p, t.size());
         benchmark::DoNotOptimize(task.conv.L_COUNT);
     }
     zepra::conversion::CLOSEALL(task);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
 }
 
-template <zepra::conversion::ConvertResult (*LOOP)(zepra::Task&, std::uint64_t)>
+template <zepra::conversion::ConvertResult (*LOOP)(zepra::Program&, std::uint64_t)>
 void BM_ChannelLoop(benchmark::State& state) {
     const std::string& path = text_file();
     for (auto _ : state) {
         zepra::Program task;
         // The argument is the buffer capacity: 2048 is the program's; a whole-file buffer
         // leaves little but the filter itself to measure.
-        task.conv.channel_capacity = static_cast<std::uint32_t>(state.range(0));
+        task.channels.channel_capacity = static_cast<std::uint32_t>(state.range(0));
         set_up(task);
         zepra::conversion::OPEN(task, "i", 1, path, 128);
         benchmark::DoNotOptimize(LOOP(task, UINT64_MAX));

@@ -4,7 +4,7 @@
 #
 #   native   the live window (SDL2: the window, its key codes, its beeps), the headless
 #            screen, the font rasterised by FreeType at start-up, PNG snapshots (libpng), the
-#            file services' helper threads, the shut-down signals, and zepra-strip.
+#            shut-down signals, and zepra-strip.
 #   web      the page's canvas device (WebAssembly through emscripten), the headless screen
 #            for replay scripts, the glyph table made from the font at build time; no threads,
 #            no signals, no PNG files, no X11/SDL.
@@ -27,7 +27,6 @@ set(ZEPRA_NATIVE_ONLY
   platform/screen/stderr_aside.cpp
   platform/screen/x_connection.cpp
   platform/gdi/font.cpp
-  platform/dos/helper_thread.cpp
   strip/
   app/zepra_1s.cpp
   app/zepra-replay.cpp
@@ -37,7 +36,6 @@ set(ZEPRA_WEB_ONLY
   platform/screen/web_device.cpp
   platform/screen/web_host.cpp
   platform/gdi/font_table.cpp
-  platform/dos/no_helper_thread.cpp
   app/zepra-web.cpp)
 
 # Drops from the list in `var` the files that belong to the other build.

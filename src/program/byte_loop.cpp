@@ -1,3 +1,18 @@
+// The block filter. The input goes in blocks of 64 bytes; for each block three masks say which
+// bytes the copy rule keeps (32 to 127), which are the line-end byte and which are spaces.
+// Where no rule can fire inside the block (no line-end byte, and the column stays within the
+// margin and the hard limit after the block's kept bytes) the kept bytes are copied out
+// compressed. Otherwise the masks give the byte where the next rule fires: the first line-end
+// byte, the first space once the column is past the margin, or the first byte once it is past
+// the hard limit. The kept bytes before it are copied compressed, that byte takes the four
+// rules as P_DO_CHECK has them, and the block goes on after it.
+//
+// The masks come from SSE2 compares where the build has them, else from arithmetic on 64-bit
+// words; the compress is the processor's own instruction where the build has AVX-512 VBMI2,
+// else a copy for a run of kept bytes and a table of where 8 bytes' kept bytes come from. Settings
+// other than the space 32 and the highest copied byte 127 (which start-up fixes) take the rules
+// byte by byte.
+
 #include "program/byte_loop.h"
 
 #include "frame/channels/channels.h"
@@ -5,650 +20,246 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if (!defined(ZEPRA_SIMD) || ZEPRA_SIMD) && defined(__SSE2__)
+#define ZEPRA_VECTOR_MASKS 1
+#if defined(__AVX512VBMI2__) && defined(__AVX512BW__)
+#define ZEPRA_VECTOR_COMPRESS 1
+#endif
+#if defined(__BMI2__)
+#define ZEPRA_PDEP 1
+#endif
+#include <immintrin.h>
 #endif
 
 namespace zepra::conversion {
 
 namespace {
 
-// Which bytes a run may hold, from the filter's current settings. A byte is copied as itself,
-// with no line end before it, when it lies in L_SP..L_BIG, is not the line-end byte, and the
-// column allows it: any such byte while the count is at most min(L_C1, L_LAST), and any but
-// the space while it is at most L_LAST.
-struct RunClasses {
-    std::array<bool, 256> any{};       // copied while the count is at most min(L_C1, L_LAST)
-    std::array<bool, 256> no_space{};  // copied while the count is at most L_LAST
-    bool standard = false;             // L_SP 32, L_BIG 127, L_CAR outside 32..127
-};
+constexpr std::size_t BLOCK = 64;
+// Input filtered between two hand-overs to channel #2. A byte puts at most three bytes, and a
+// compress stores up to a whole block past its end, so the output of a stretch fits.
+constexpr std::size_t STRETCH = 4096;
+constexpr std::size_t OUTPUT_ROOM = 3 * STRETCH + BLOCK;
 
-RunClasses classes_of(const ConversionVars& c) {
-    RunClasses r;
-    for (int b = 0; b < 256; ++b) {
-        bool copied = b >= c.L_SP && b <= c.L_BIG && b != c.L_CAR;
-        r.any[b] = copied;
-        r.no_space[b] = copied && b != c.L_SP;
-    }
-    r.standard = c.L_SP == 32 && c.L_BIG == 127 && (c.L_CAR < 32 || c.L_CAR > 127);
-    return r;
-}
+using Mask = std::uint64_t;  // bit j stands for byte j of a block
 
-// Length of the prefix of p[0..span) whose bytes all have the class; p[0..avail) may be read
-// (avail >= span). With the standard settings the classes are "signed byte >= 32" and
-// "signed byte >= 33", tested 16 bytes a compare, also across the span's end.
-std::size_t scan(const std::uint8_t* p, std::size_t span, std::size_t avail,
-                 const std::array<bool, 256>& cls, bool standard, int lowest) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    if (standard) {
-        const __m128i below = _mm_set1_epi8(static_cast<char>(lowest - 1));
-        for (; i < span && avail - i >= 16; i += 16) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            unsigned ok = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, below)));
-            if (ok != 0xFFFF) {
-                return std::min(span, i + static_cast<std::size_t>(__builtin_ctz(~ok)));
-            }
-        }
-        if (i >= span) return span;
-    }
+inline int popcount(Mask x) {
+#if defined(__POPCNT__)
+    return __builtin_popcountll(x);
 #else
-    (void)standard;
-    (void)lowest;
-    (void)avail;
-#endif
-    while (i < span && cls[p[i]]) ++i;
-    return i;
-}
-
-// The filter's settings and state while a stretch of input is filtered.
-struct FilterVars {
-    std::int32_t car, margin, last, sp, big;
-    std::int32_t count, grab, flag;
-};
-
-// After this many runs in a row shorter than SHORT_RUN, the next window is looked at for
-// density (a line end's CR LF alone makes one short run).
-constexpr std::size_t SHORT_RUN = 8;
-constexpr int DENSE_AFTER = 3;
-// The fast path runs while the buffer has at least this much room, so that no run or rule
-// in it needs to look for the write-out.
-constexpr std::ptrdiff_t FAST_ROOM = 64;
-
-// Channel #2's buffer, filled as PRCHR fills it: the buffer is written out at the moment its
-// last byte is put in. The position lives in a register while the sink works (stores through
-// the byte pointer would otherwise make the compiler reload it after every byte); the block
-// is brought up to date before every write-out and when the sink is done.
-class OutputSink {
-public:
-    OutputSink(Program& task, ChannelBlock& block)
-        : m_task(task), m_block(block), m_buffer(block.buffer), m_position(block.position),
-          m_capacity(block.capacity) {}
-    OutputSink(const OutputSink&) = delete;
-    OutputSink& operator=(const OutputSink&) = delete;
-
-    void put(std::uint8_t byte) {
-        m_buffer[m_position++] = byte;
-        m_wrote = true;
-        if (m_position >= m_capacity) full();
-    }
-
-    void put_run(const std::uint8_t* p, std::size_t n) {
-        while (n > 0) {
-            std::size_t take = std::min<std::size_t>(n, m_capacity - m_position);
-            std::memcpy(m_buffer + m_position, p, take);
-            m_position += static_cast<std::uint32_t>(take);
-            m_wrote = true;
-            p += take;
-            n -= take;
-            if (m_position >= m_capacity) full();
-        }
-    }
-
-    // A window dense with bytes that rules touch (random data) goes byte by byte without
-    // looking for runs: each byte puts at most three bytes, so with room for 64 of them
-    // the buffer cannot fill inside the window.
-    [[gnu::noinline]] bool put_window_by_rules(FilterVars& v, const std::uint8_t* p, std::size_t n) {
-        if (m_capacity - m_position < 3 * 64 + 4) return false;
-        FilterVars w = v;
-        std::uint8_t* const start = m_buffer + m_position;
-        std::uint8_t* d = start;
-        for (std::size_t k = 0; k < n; ++k) d += rules_into(d, w, p[k]);
-        m_position = static_cast<std::uint32_t>(d - m_buffer);
-        m_wrote = m_wrote | (d != start);
-        v = w;
-        if (m_position >= m_capacity) full();
-        return true;
-    }
-
-    // The four rules for one byte, without a branch on which of them fire: up to three line
-    // ends and the byte are stored at d and the count of bytes put is returned. d must have
-    // room for four. Only with the standard settings (the space 32, the highest copied byte
-    // 127), which stand here as constants so that the loop keeps its variables in registers.
-    static std::uint32_t rules_into(std::uint8_t* d, FilterVars& v, std::int32_t byte) {
-        constexpr std::int32_t SP = 32;
-        constexpr std::int32_t BIG = 127;
-        const bool r1 = byte == v.car;
-        std::int32_t count = r1 ? 0 : v.count;
-        const bool r2 = (v.margin < count) & (byte == SP);
-        const std::int32_t grab = r2 ? 255 : byte;
-        count = r2 ? 0 : count;
-        const bool r3 = v.last < count;
-        count = r3 ? 0 : count;
-        const bool copied = static_cast<std::uint32_t>(grab - SP) <= static_cast<std::uint32_t>(BIG - SP);
-        const auto line_end = static_cast<std::uint8_t>(v.car);
-        std::uint32_t n = 0;
-        d[n] = line_end;
-        n += r1;
-        d[n] = line_end;
-        n += r2;
-        d[n] = line_end;
-        n += r3;
-        d[n] = static_cast<std::uint8_t>(grab);
-        n += copied;
-        // Arithmetic, not a choice: on random data a branch here is a coin toss.
-        v.count = count + static_cast<std::int32_t>(copied);
-        v.flag = 1 - static_cast<std::int32_t>(copied);
-        v.grab = grab;
-        return n;
-    }
-
-#if defined(__SSE2__)
-    // With the standard classes: scans a run and copies it in the same pass, 16 bytes at a
-    // time straight into the buffer. The run stops early where the buffer fills; the caller's
-    // next round goes on after the write-out.
-    std::size_t copy_standard_run(const std::uint8_t* p, std::size_t span_any,
-                                  std::size_t span_all, std::size_t avail) {
-        std::uint8_t* dst = m_buffer + m_position;
-        std::size_t room = m_capacity - m_position;
-        std::size_t run = scan_copy(p, 0, span_any, avail, dst, room, 31);
-        if (run == span_any && span_all > span_any) {
-            run = scan_copy(p, run, span_all, avail, dst, room, 32);
-        }
-        if (run > 0) {
-            m_position += static_cast<std::uint32_t>(run);
-            m_wrote = true;
-            if (m_position >= m_capacity) full();
-        }
-        return run;
-    }
-#endif
-
-#if defined(__SSE2__)
-    // Text with the usual settings, where the window from the margin up to the hard limit
-    // fits one 32-byte load: a line at a time with the least bookkeeping. A scan copies the
-    // line up to the byte outside 32..127 that ends it; a soft break is the first space in
-    // the window, stored over it; where the window holds none and the line goes on, the line
-    // stops at the hard limit and the rules take that byte; then the bytes outside 32..127
-    // (a CR LF) put their line ends. It stops, leaving the rest to the careful path, where a
-    // scan could pass the end of what may be read or stored, and after DENSE_AFTER short
-    // runs in a row; it returns the bytes it took.
-    [[gnu::noinline]] std::size_t put_lines(FilterVars& v, const std::uint8_t* p, std::size_t n,
-                          std::size_t readable, int& short_runs_io) {
-        int short_runs = short_runs_io;  // in a register, not stored after every run
-        std::uint8_t* mark = m_buffer + m_position;  // where the bytes not yet counted begin
-        std::uint8_t* const cap = m_buffer + m_capacity;
-        // Stores may run into the buffer's slack; what lands there moves to the front when
-        // the full buffer has been written out.
-        std::uint8_t* const store_end = cap + BUFFER_SLACK;
-        std::uint8_t* d = mark;
-        const std::int64_t margin = v.margin;
-        const std::int64_t last = v.last;
-        const std::int32_t car = v.car;
-        const auto line_end = static_cast<std::uint8_t>(car);
-        const __m128i below = _mm_set1_epi8(31);
-        std::int64_t col = v.count;
-        std::size_t soft_at = SIZE_MAX;  // the last space a soft break took
-        std::size_t i = 0;
-        while (i < n) {
-            // 16 bytes a step while they can be read, and stored with room behind them for
-            // the four bytes of a rule.
-            const std::size_t can_read = readable - i >= 16 ? readable - i - 15 : 0;
-            const auto room = static_cast<std::size_t>(store_end - d);
-            const std::size_t can_store = room >= 20 ? room - 19 : 0;
-            const std::size_t lim = std::min({can_read, can_store, n - i});
-            // Where the room ends the run first, the line goes on after the write-out.
-            const bool room_ends = can_store < std::min(can_read, n - i);
-            std::size_t run = 0;
-            for (;; run += 16) {
-                if (run >= lim) {
-                    if (room_ends) break;
-                    if (run < n - i) goto done;  // the end of what may be read
-                    break;                       // the chunk ends inside the line
-                }
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + run));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + run), b);
-                const auto ok = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(b, below)));
-                if (ok != 0xFFFF) {
-                    run += static_cast<std::size_t>(__builtin_ctz(~ok));
-                    break;
-                }
-            }
-            run = std::min(run, n - i);
-            // The byte at offset j of the line sees the column c + j - from: a space breaks
-            // from margin - c + 1 past `from` on, any byte is past the hard limit from
-            // last - c + 1 on, and the margin's rule comes first.
-            bool cut = false;
-            if (col + static_cast<std::int64_t>(run) > margin + 1) {
-                std::int64_t c = col;
-                std::int64_t from = 0;
-                const auto end = static_cast<std::int64_t>(run);
-                for (;;) {
-                    const std::int64_t soft = from + std::max<std::int64_t>(0, margin - c + 1);
-                    if (soft >= end) break;
-                    if (i + static_cast<std::size_t>(soft) + 32 > readable) goto done;
-                    // A column already past the hard limit (carried in from before) puts
-                    // the first byte past it.
-                    const std::int64_t hard = from + std::max<std::int64_t>(0, last - c + 1);
-                    const std::int64_t high = std::min(hard, end - 1);
-                    const std::uint32_t w = spaces32(p + i + static_cast<std::size_t>(soft)) &
-                                            ((std::uint32_t{2} << (high - soft)) - 1);
-                    if (w != 0) {
-                        const std::int64_t x = soft + __builtin_ctz(w);
-                        d[x] = line_end;
-                        soft_at = i + static_cast<std::size_t>(x);
-                        c = 0;
-                        from = x + 1;
-                        continue;
-                    }
-                    if (hard >= end) break;
-                    run = static_cast<std::size_t>(hard);
-                    cut = true;
-                    break;
-                }
-                col = c + (static_cast<std::int64_t>(run) - from);
-            } else {
-                col += static_cast<std::int64_t>(run);
-            }
-            d += run;
-            i += run;
-            short_runs = run < SHORT_RUN ? short_runs + 1 : 0;
-            if (i >= n) break;
-            if (!cut && room_ends && static_cast<std::int8_t>(p[i]) >= 32) {
-                // The run stopped for room, not at a byte outside 32..127.
-                d = spill(d);
-                mark = d;
-                continue;
-            }
-            if (cut) {
-                // The byte at the hard limit: a line end before it, then the byte.
-                FilterVars w = v;
-                w.count = static_cast<std::int32_t>(col);
-                d += rules_into(d, w, p[i]);
-                col = w.count;
-                ++i;
-            } else {
-                // Bytes outside 32..127 are never copied and are no space: the line-end byte
-                // puts a line end, and so does a byte past the hard limit (one at most).
-                do {
-                    const bool breaks = (p[i] == car) | (last < col);
-                    *d = line_end;
-                    d += breaks;
-                    col = breaks ? 0 : col;
-                    ++i;
-                } while (i < n && static_cast<std::int8_t>(p[i]) < 32 && d < cap);
-            }
-            if (d >= cap) {
-                d = spill(d);
-                mark = d;
-            }
-            if (short_runs >= DENSE_AFTER) break;
-        }
-    done:
-        short_runs_io = short_runs;
-        if (i > 0) {
-            const std::uint8_t b = p[i - 1];
-            v.count = static_cast<std::int32_t>(col);
-            const bool other = static_cast<std::int8_t>(b) < 32;
-            const bool broke = !other && soft_at == i - 1;
-            v.grab = broke ? 255 : b;
-            v.flag = other || broke ? 1 : 0;
-        }
-        if (d >= cap) d = spill(d);
-        else m_wrote = m_wrote | (d != mark);
-        m_position = static_cast<std::uint32_t>(d - m_buffer);
-        return i;
-    }
-
-    // The buffer filled during a step of the line path, which may have stored bytes past it
-    // into the slack: the full buffer is written out, as PRCHR writes it when its last byte
-    // goes in, and the bytes past it follow at the front (over more write-outs where the
-    // capacity is smaller than they are). The step takes no read, so the reads and writes
-    // come in the same order as byte by byte. Returns where the next byte goes.
-    std::uint8_t* spill(std::uint8_t* d) {
-        std::uint8_t* const cap = m_buffer + m_capacity;
-        const auto over = static_cast<std::size_t>(d - cap);
-        m_position = m_capacity;
-        m_wrote = true;
-        full();
-        put_run(cap, over);
-        return m_buffer + m_position;
-    }
-
-    // The spaces among the 32 bytes at p, a bit each.
-    static std::uint32_t spaces32(const std::uint8_t* p) {
-        const __m128i space = _mm_set1_epi8(32);
-        const auto* q = reinterpret_cast<const __m128i*>(p);
-        const auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q), space)));
-        const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q + 1), space)));
-        return low | (high << 16);
-    }
-#endif
-
-#if defined(__SSE2__)
-    // The common path with the standard settings: a run (scanned and copied 16 bytes a step),
-    // then the rules for the byte that ended it and for any bytes outside 32..127 right after
-    // it, stored straight into the buffer with the state in locals. It stops where less than
-    // FAST_ROOM is left in the buffer (the caller's careful path takes it to the write-out) or
-    // after DENSE_AFTER short runs in a row, and returns the bytes it took.
-    std::size_t put_standard(FilterVars& v, const std::uint8_t* p, std::size_t n,
-                             std::size_t readable, int& short_runs) {
-        FilterVars w = v;  // a copy that no byte store can alias
-        std::uint8_t* const start = m_buffer + m_position;
-        std::uint8_t* const cap = m_buffer + m_capacity;
-        std::uint8_t* d = start;
-        const std::int64_t margin = w.margin;
-        const std::int64_t last = w.last;
-        const auto line_end = static_cast<std::uint8_t>(w.car);
-        std::size_t i = 0;
-        while (i < n && cap - d >= FAST_ROOM) {
-            const auto room = static_cast<std::size_t>(cap - d);
-            // The stretch of bytes 32..127 up to the next byte outside them, copied as it is
-            // scanned; it leaves room for the four bytes of a rule.
-            const std::size_t limit = std::min(n - i, room - 4);
-            std::size_t run = scan_copy(p + i, 0, limit, readable - i, d, room, 31);
-            // Inside it, a space past the margin is a soft break: the line end takes the
-            // space's place and the column starts again. A byte past the hard limit ends the
-            // run, and the rules below take it.
-            std::int64_t count = w.count;
-            std::size_t from = 0;  // where the column was `count`
-            bool ends_in_break = false;
-            for (;;) {
-                const std::size_t soft_at = from + static_cast<std::size_t>(std::clamp<std::int64_t>(
-                    margin - count + 1, 0, static_cast<std::int64_t>(run - from)));
-                const std::size_t hard_at = from + static_cast<std::size_t>(std::clamp<std::int64_t>(
-                    last - count + 1, 0, static_cast<std::int64_t>(run - from)));
-                const std::size_t x = first_space(p + i, soft_at, hard_at, readable - i);
-                if (x < hard_at) {
-                    d[x] = line_end;
-                    count = 0;
-                    from = x + 1;
-                    ends_in_break = from == run;
-                    continue;
-                }
-                run = hard_at;
-                count += static_cast<std::int64_t>(hard_at - from);
-                ends_in_break = ends_in_break && from == run;
-                break;
-            }
-            short_runs = run < SHORT_RUN ? short_runs + 1 : 0;
-            if (run > 0) {
-                d += run;
-                w.count = static_cast<std::int32_t>(count);
-                w.grab = ends_in_break ? 255 : p[i + run - 1];
-                w.flag = ends_in_break ? 1 : 0;
-                i += run;
-                if (i == n) break;
-            }
-            // Whatever ended the run, the rules take the next byte as P_DO_CHECK would.
-            d += rules_into(d, w, p[i]);
-            ++i;
-            while (i < n && static_cast<std::int8_t>(p[i]) < 32 && cap - d >= 4) {
-                d += rules_into(d, w, p[i]);
-                ++i;
-            }
-            if (short_runs >= DENSE_AFTER) break;
-        }
-        m_position = static_cast<std::uint32_t>(d - m_buffer);
-        m_wrote = m_wrote | (d != start);
-        v = w;
-        if (m_position >= m_capacity) full();
-        return i;
-    }
-#endif
-
-    // The first space in p[from..to), or `to`; p[0..readable) may be read (readable >= to).
-    // The stretch between the margin and the hard limit is short: one pair of compares and
-    // no branch on where the space lies.
-    static std::size_t first_space(const std::uint8_t* p, std::size_t from, std::size_t to,
-                                   std::size_t readable) {
-        if (from >= to) return to;
-        const std::size_t span = to - from;
-        if (span <= 32 && readable - from >= 32) {
-            const __m128i space = _mm_set1_epi8(32);
-            const auto* q = reinterpret_cast<const __m128i*>(p + from);
-            auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q), space)));
-            auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(q + 1), space)));
-            std::uint32_t spaces = low | (high << 16);
-            spaces &= span == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << span) - 1;
-            return spaces != 0 ? from + static_cast<std::size_t>(__builtin_ctz(spaces)) : to;
-        }
-        std::size_t x = from;
-        while (x < to && p[x] != 32) ++x;
-        return x;
-    }
-
-    // Not a destructor: a write error unwinds past the sink, and nothing is to be touched then.
-    void sync() {
-        if (!m_wrote) return;
-        m_block.position = m_position;
-        m_block.dirty = true;
-        m_task.channels.print_channel = OUTPUT_CHANNEL;  // what SETFH #2 before each write does
-    }
-
-private:
-    void full() {
-        sync();
-        write_out(m_task, OUTPUT_CHANNEL, m_block);
-        m_position = m_block.position;
-        m_wrote = false;
-    }
-
-#if defined(__SSE2__)
-    // Bytes from i on that, read as signed, exceed `below`, up to `end`, copied to dst.
-    static std::size_t scan_copy(const std::uint8_t* p, std::size_t i, std::size_t end,
-                                 std::size_t avail, std::uint8_t* dst, std::size_t room,
-                                 char below) {
-        const __m128i limit = _mm_set1_epi8(below);
-        // Whole 16-byte steps start below `stop`: inside the span, the input and the room.
-        const std::size_t reach = std::min(avail, room);
-        const std::size_t stop = reach >= 16 ? std::min(end, reach - 15) : 0;
-        while (i < stop) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
-            unsigned ok = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, limit)));
-            if (ok != 0xFFFF) {
-                return std::min(end, i + static_cast<std::size_t>(__builtin_ctz(~ok)));
-            }
-            i += 16;
-        }
-        end = std::min(end, room);
-        while (i < end && static_cast<signed char>(p[i]) > below) {
-            dst[i] = p[i];
-            ++i;
-        }
-        return std::min(i, end);
-    }
-#endif
-
-    Program& m_task;
-    ChannelBlock& m_block;
-    std::uint8_t* const m_buffer;
-    std::uint32_t m_position;
-    const std::uint32_t m_capacity;
-    bool m_wrote = false;
-};
-
-#if defined(__SSE2__)
-// For a 64-byte window: the bytes outside 32..127 (bytes 128 to 255 are negative as signed
-// bytes), and the spaces.
-struct WindowMasks {
-    std::uint64_t other = 0;
-    std::uint64_t space = 0;
-};
-
-WindowMasks masks_of(const std::uint8_t* p) {
-    const __m128i thirty_two = _mm_set1_epi8(32);
-    WindowMasks m;
-    for (int k = 0; k < 4; ++k) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        auto lt = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, thirty_two)));
-        auto eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, thirty_two)));
-        m.other |= std::uint64_t{lt} << (16 * k);
-        m.space |= std::uint64_t{eq} << (16 * k);
-    }
-    return m;
-}
-
-// Bytes outside 32..127 in a window from which on it goes byte by byte.
-constexpr int DENSE_WINDOW = 12;
-
-// Without the processor's own instruction (not in the base x86-64 set) the compiler calls a
-// library routine; this is a handful of instructions inline.
-inline int popcount(std::uint64_t x) {
+    // Without the processor's own instruction (not in the base x86-64 set) the compiler would
+    // call a library routine.
     x = x - ((x >> 1) & 0x5555555555555555u);
     x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
     return static_cast<int>((x * 0x0101010101010101u) >> 56);
+#endif
 }
 
+inline int lowest(Mask x) { return __builtin_ctzll(x); }
+inline int highest(Mask x) { return 63 - __builtin_clzll(x); }
+// Whether the set bits of x (not 0) are one run. Without shifts, which cost more than one
+// instruction where the build has only the base x86-64 set.
+inline bool one_run(Mask x) { return ((x + (x & (0 - x))) & x) == 0; }
+
+// For each pattern of 8 bits, the positions of its set bits in order: where the kept bytes of
+// 8 bytes come from.
+constexpr auto PICKS = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> t{};
+    for (int m = 0; m < 256; ++m) {
+        int n = 0;
+        for (int j = 0; j < 8; ++j)
+            if (m >> j & 1) t[m][n++] = static_cast<std::uint8_t>(j);
+    }
+    return t;
+}();
+
+// For each pattern of 8 bits, how many are set.
+constexpr auto COUNTS = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned m = 0; m < 256; ++m) t[m] = static_cast<std::uint8_t>(std::popcount(m));
+    return t;
+}();
+
+// The position of the k-th set bit of x (k from 1), which has at least k.
+inline int kth_bit(Mask x, int k) {
+#if defined(ZEPRA_PDEP)
+    return lowest(_pdep_u64(Mask{1} << (k - 1), x));
+#else
+    // The byte where the running count of bits reaches k, then the bit inside it.
+    Mask c = x - ((x >> 1) & 0x5555555555555555u);
+    c = (c & 0x3333333333333333u) + ((c >> 2) & 0x3333333333333333u);
+    c = (c + (c >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    const Mask running = c * 0x0101010101010101u;  // byte i: the bits in bytes 0 to i
+    const Mask wanted = 0x0101010101010101u * static_cast<Mask>(k);
+    const Mask reached = ((running | 0x8080808080808080u) - wanted) & 0x8080808080808080u;
+    const int byte = lowest(reached) / 8;
+    const int left = k - (byte > 0 ? static_cast<int>(running >> (8 * byte - 8) & 0xFF) : 0);
+    return 8 * byte + PICKS[x >> (8 * byte) & 0xFF][left - 1];
+#endif
+}
+
+// The bytes after the k-th kept byte, of `count` kept ones: all of them for k of 0 or less,
+// none when the block keeps fewer than k.
+inline Mask after_kth(Mask kept, int count, std::int64_t k) {
+    if (k <= 0) return ~Mask{0};
+    if (k > count) return 0;
+    // Text keeps a run of bytes more often than not.
+    const int at = one_run(kept) ? lowest(kept) + static_cast<int>(k) - 1
+                                 : kth_bit(kept, static_cast<int>(k));
+    return at == 63 ? 0 : ~Mask{0} << (at + 1);
+}
+
+struct Masks {
+    Mask kept;    // 32 to 127
+    Mask ends;    // the line-end byte
+    Mask spaces;  // 32
+};
+
+#if defined(ZEPRA_VECTOR_MASKS)
+inline Mask bits16(__m128i m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); }
+
+// Bytes 128 to 255 are negative as signed bytes, so "greater than 31" is 32 to 127.
+inline Masks masks_of(const std::uint8_t* p, int car) {
+    const __m128i below = _mm_set1_epi8(31);
+    const __m128i space = _mm_set1_epi8(32);
+    const __m128i end = _mm_set1_epi8(static_cast<char>(car));
+    Masks m{0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        m.kept |= bits16(_mm_cmpgt_epi8(v, below)) << (16 * k);
+        m.spaces |= bits16(_mm_cmpeq_epi8(v, space)) << (16 * k);
+        m.ends |= bits16(_mm_cmpeq_epi8(v, end)) << (16 * k);
+    }
+    if (car < 0 || car > 255) m.ends = 0;
+    return m;
+}
+#else
+constexpr std::uint64_t ONES = 0x0101010101010101u;
+constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+constexpr std::uint64_t LOWS = 0x7F7F7F7F7F7F7F7Fu;
+
+// The high bit of each byte, gathered into 8 bits in byte order.
+inline Mask gather(std::uint64_t highs) { return ((highs >> 7) * 0x0102040810204080u) >> 56; }
+
+// The bytes equal to zero, as high bits; exact, without carries between bytes.
+inline std::uint64_t zero_bytes(std::uint64_t x) { return ~(((x & LOWS) + LOWS) | x) & HIGHS; }
+
+inline Masks masks_of(const std::uint8_t* p, int car) {
+    const std::uint64_t end = ONES * static_cast<std::uint8_t>(car);
+    Masks m{0, 0, 0};
+    for (int k = 0; k < 8; ++k) {
+        std::uint64_t x;
+        std::memcpy(&x, p + 8 * k, 8);
+        m.kept |= gather(((x & LOWS) + 0x6060606060606060u) & ~x & HIGHS) << (8 * k);
+        m.spaces |= gather(zero_bytes(x ^ (ONES * 32))) << (8 * k);
+        m.ends |= gather(zero_bytes(x ^ end)) << (8 * k);
+    }
+    if (car < 0 || car > 255) m.ends = 0;
+    return m;
+}
 #endif
 
-// Filters p[0..n) as n calls of P_DO_CHECK would: runs that no rule can touch are copied in
-// bulk, every other byte takes the four rules written out as P_DO_CHECK has them.
-void filter_with(Program& task, const RunClasses& cls, const std::uint8_t* p, std::size_t n,
-                 std::size_t readable) {
-    ConversionVars& c = task.conv;
-    ChannelBlock* out = open_block(task.channels, OUTPUT_CHANNEL);
-    if (!out || out->mode != MODE_OUTPUT) {
-        // Whatever error the writes raise, P_DO_CHECK raises it at the same byte.
-        for (std::size_t i = 0; i < n; ++i) {
-            c.L_GRAB = p[i];
-            P_DO_CHECK(task);
-        }
-        return;
+// Copies the `count` bytes of the block at p that `sel` marks to d, in order; returns the end
+// of what was copied. It may store up to a whole block beyond that end, and read
+// p[0..2 * BLOCK).
+inline std::uint8_t* compress(std::uint8_t* d, const std::uint8_t* p, Mask sel, int count) {
+    if (sel == 0) return d;
+#if defined(ZEPRA_VECTOR_COMPRESS)
+    _mm512_storeu_si512(d, _mm512_maskz_compress_epi8(sel, _mm512_loadu_si512(p)));
+    return d + count;
+#else
+    const int from = lowest(sel);
+    if (one_run(sel)) {
+        std::memcpy(d, p + from, BLOCK);
+        return d + count;
     }
-    OutputSink sink(task, *out);
-    const std::int32_t car = c.L_CAR, margin = c.L_C1, last = c.L_LAST, sp = c.L_SP,
-                       big = c.L_BIG;
-    const std::int64_t soft_limit = std::min<std::int64_t>(margin, last);
-    std::int32_t count = c.L_COUNT;
-    std::int32_t grab = c.L_GRAB;
-    std::int32_t flag = c.L_FLAG;
+    for (int g = from / 8; g <= highest(sel) / 8; ++g) {
+        const auto bits = static_cast<unsigned>(sel >> (8 * g) & 0xFF);
+        const std::uint8_t* q = p + 8 * g;
+        for (int k = 0; k < 8; ++k) d[k] = q[PICKS[bits][k]];
+        d += COUNTS[bits];
+    }
+    return d;
+#endif
+}
+
+// Filters the bytes of one block that `todo` marks (a run from byte 0); p[0..2 * BLOCK) may
+// be read.
+inline std::uint8_t* filter_block(const FilterSettings& s, std::int64_t quiet, FilterState& st,
+                                  const std::uint8_t* p, Mask todo, std::uint8_t* d) {
+    const Masks m = masks_of(p, s.car);
+    while (todo != 0) {
+        const Mask kept = m.kept & todo;
+        const int count = popcount(kept);
+        const std::int64_t col = st.count;
+        const std::int64_t reach = col + count;
+        Mask fire = m.ends & todo;
+        if (reach > quiet) {
+            if (reach > s.margin) {
+                fire |= m.spaces & todo & after_kth(kept, count, s.margin - col + 1);
+            }
+            if (reach > s.last) fire |= todo & after_kth(kept, count, s.last - col + 1);
+        }
+        if (fire == 0) {
+            d = compress(d, p, kept, count);
+            st.count = static_cast<std::int32_t>(reach);
+            const int top = highest(todo);
+            st.grab = p[top];
+            st.flag = (kept >> top & 1) ? 0 : 1;
+            return d;
+        }
+        const Mask first = fire & (0 - fire);
+        const Mask before = kept & (first - 1);
+        const int taken = popcount(before);
+        d = compress(d, p, before, taken);
+        st.count += taken;
+        d += apply_rules(s, st, p[lowest(first)], d);
+        todo &= ~(first ^ (first - 1));  // the bytes after it
+    }
+    return d;
+}
+
+// Filters p[0..n) into d; returns the end of the output.
+std::uint8_t* filter_stretch(const FilterSettings& s, FilterState& st, const std::uint8_t* p,
+                             std::size_t n, std::uint8_t* d) {
+    if (s.sp != 32 || s.big != 127) {
+        for (std::size_t i = 0; i < n; ++i) d += apply_rules(s, st, p[i], d);
+        return d;
+    }
+    // The highest column at which a block may start and no rule fire inside it.
+    const std::int64_t quiet = std::min(s.margin, s.last);
     std::size_t i = 0;
-
-    // The four rules written out as P_DO_CHECK has them, for the byte at p[at].
-    auto rules = [&](std::size_t at) {
-        grab = p[at];
-        if (grab == car) {
-            sink.put(static_cast<std::uint8_t>(car));
-            count = 0;
-        }
-        if (margin < count && grab == sp) {
-            grab = 255;
-            sink.put(static_cast<std::uint8_t>(car));
-            count = 0;
-        }
-        if (last < count) {
-            sink.put(static_cast<std::uint8_t>(car));
-            count = 0;
-        }
-        if (grab < sp || grab > big) {
-            flag = 1;
-        } else {
-            sink.put(static_cast<std::uint8_t>(grab));
-            count += 1;
-            flag = 0;
-        }
-    };
-
-#if defined(__SSE2__)
-    // Short runs in a row: the input may be dense with bytes that rules touch.
-    int short_runs = 0;
-    // The usual settings: the window from the margin up to the hard limit fits 32 bytes.
-    const bool lines = cls.standard && margin >= 0 && margin <= last && last - margin < 32 &&
-                       last <= (1 << 30);
-#endif
-    while (i < n) {
-#if defined(__SSE2__)
-        // Dense input (random data) goes a 64-byte window at a time byte by byte without
-        // looking for runs; text, whose runs are long, never pays for the window's masks.
-        if (short_runs >= DENSE_AFTER && cls.standard && readable - i >= 64 && n - i >= 64) {
-            WindowMasks m = masks_of(p + i);
-            if (popcount(m.other) >= DENSE_WINDOW) {
-                FilterVars v{car, margin, last, sp, big, count, grab, flag};
-                if (sink.put_window_by_rules(v, p + i, 64)) {
-                    count = v.count;
-                    grab = v.grab;
-                    flag = v.flag;
-                    i += 64;
-                    continue;
-                }
-            }
-        }
-        if (cls.standard && last >= 0) {
-            // The line path where the settings are the usual ones; what it leaves (the ends of
-            // the buffers) goes the careful way below.
-            FilterVars v{car, margin, last, sp, big, count, grab, flag};
-            const std::size_t took = lines
-                ? sink.put_lines(v, p + i, n - i, readable - i, short_runs)
-                : sink.put_standard(v, p + i, n - i, readable - i, short_runs);
-            count = v.count;
-            grab = v.grab;
-            flag = v.flag;
-            i += took;
-            if (i >= n) break;
-            if (took > 0) continue;  // a dense stretch, or the buffer nearly full: look again
-        }
-#endif
-        std::size_t left = n - i;
-        std::size_t span_any = static_cast<std::size_t>(
-            std::clamp<std::int64_t>(soft_limit - count + 1, 0, static_cast<std::int64_t>(left)));
-        std::size_t span_all = static_cast<std::size_t>(
-            std::clamp<std::int64_t>(last - std::int64_t{count} + 1, 0,
-                                     static_cast<std::int64_t>(left)));
-        std::size_t run;
-#if defined(__SSE2__)
-        if (cls.standard) {
-            run = sink.copy_standard_run(p + i, span_any, span_all, left);
-        } else
-#endif
-        {
-            run = scan(p + i, span_any, left, cls.any, cls.standard, 32);
-            if (run == span_any && span_all > span_any) {
-                run += scan(p + i + run, span_all - run, left - run, cls.no_space, cls.standard,
-                            33);
-            }
-            if (run > 0) sink.put_run(p + i, run);
-        }
-#if defined(__SSE2__)
-        short_runs = run < SHORT_RUN ? short_runs + 1 : 0;
-#endif
-        if (run > 0) {
-            count += static_cast<std::int32_t>(run);
-            grab = p[i + run - 1];
-            flag = 0;
-            i += run;
-            if (i == n) break;
-        }
-        rules(i++);
-        // With the standard settings a byte outside 32..127 (the CR's LF) starts no run.
-        if (cls.standard) {
-            while (i < n && static_cast<std::int8_t>(p[i]) < 32) rules(i++);
-        }
+    // A block may be read a block past its end, so whole blocks stop one block before the
+    // end; the rest goes through a copy with room behind it.
+    for (; i + 2 * BLOCK <= n; i += BLOCK) d = filter_block(s, quiet, st, p + i, ~Mask{0}, d);
+    std::uint8_t tail[4 * BLOCK] = {};
+    std::memcpy(tail, p + i, n - i);
+    for (std::size_t t = 0; i < n; i += BLOCK, t += BLOCK) {
+        const std::size_t k = std::min(BLOCK, n - i);
+        d = filter_block(s, quiet, st, tail + t, k == BLOCK ? ~Mask{0} : (Mask{1} << k) - 1, d);
     }
-    sink.sync();
-    c.L_COUNT = count;
-    c.L_GRAB = grab;
-    c.L_FLAG = flag;
+    return d;
 }
 
 }  // namespace
 
-void filter_bytes(Program& task, const std::uint8_t* p, std::size_t n, std::size_t readable) {
-    filter_with(task, classes_of(task.conv), p, n, readable);
+void filter_bytes(Program& task, const std::uint8_t* p, std::size_t n) {
+    ConversionVars& c = task.conv;
+    const FilterSettings s = filter_settings(c);
+    FilterState st{c.L_COUNT, c.L_GRAB, c.L_FLAG};
+    std::uint8_t out[OUTPUT_ROOM];
+    for (std::size_t i = 0; i < n; i += STRETCH) {
+        const std::size_t k = std::min(STRETCH, n - i);
+        const std::uint8_t* end = filter_stretch(s, st, p + i, k, out);
+        put_bytes(task, OUTPUT_CHANNEL, out, static_cast<std::size_t>(end - out));
+    }
+    c.L_COUNT = st.count;
+    c.L_GRAB = st.grab;
+    c.L_FLAG = st.flag;
 }
 
 ConvertResult convert_bytes_per_byte(Program& task, std::uint64_t max_bytes) {
@@ -665,40 +276,25 @@ ConvertResult convert_bytes_per_byte(Program& task, std::uint64_t max_bytes) {
     return r;
 }
 
-namespace {
-
-// How many of channel #1's unread bytes EOF would call "not the end" without touching the
-// disk, so that they can be taken at once: all of them, but for a last byte that is a Ctrl-Z
-// (whether it ends the file depends on what follows). 0 when the channel is not open for input.
-std::uint32_t bytes_without_end(const ChannelBlock* in) {
-    if (!in || in->mode != MODE_INPUT || in->valid <= in->position) return 0;
-    return in->valid - in->position - (in->buffer[in->valid - 1] == CTRL_Z ? 1 : 0);
-}
-
-}  // namespace
-
 ConvertResult convert_bytes(Program& task, std::uint64_t max_bytes) {
     ConvertResult r;
-    RunClasses cls = classes_of(task.conv);
     while (r.bytes < max_bytes) {
-        ChannelBlock* in = open_block(task.channels, INPUT_CHANNEL);
-        if (const std::uint32_t ready = bytes_without_end(in); ready > 0) {
-            std::uint64_t n = std::min<std::uint64_t>(ready, max_bytes - r.bytes);
-            const std::uint8_t* p = in->buffer + in->position;
-            std::size_t readable = in->capacity + BUFFER_SLACK - in->position;
-            in->position += static_cast<std::uint32_t>(n);
-            filter_with(task, cls, p, static_cast<std::size_t>(n), readable);
+        const std::span<const std::uint8_t> ready = input_span(task, INPUT_CHANNEL);
+        if (!ready.empty()) {
+            const auto n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(ready.size(), max_bytes - r.bytes));
+            filter_bytes(task, ready.data(), n);
+            take_input(task, INPUT_CHANNEL, n);
             r.bytes += n;
             continue;
         }
         // An empty buffer, or a Ctrl-Z as its last byte: the end-of-file rule decides, and
-        // reads ahead.
+        // reads on.
         if (EOF_(task, INPUT_CHANNEL)) {
             r.at_end = true;
             break;
         }
-        // Not the end: what was read is taken at once on the next round.
-        if (bytes_without_end(open_block(task.channels, INPUT_CHANNEL)) > 0) continue;
+        if (!input_span(task, INPUT_CHANNEL).empty()) continue;
         task.conv.L_GRAB = ASC(INPSTR(task, 1, INPUT_CHANNEL));
         P_DO_CHECK(task);
         ++r.bytes;

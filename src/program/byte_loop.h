@@ -4,9 +4,9 @@
 //     while EOF(#1) is false: L_GRAB = ASC(INPSTR(1, #1)); P_DO_CHECK
 //
 // convert_bytes gives exactly that effect (the same output bytes, the same disk reads and
-// writes, the same variables afterwards) but takes printable runs that no line-end rule can
-// touch in bulk. It stops after `max_bytes` bytes or at the end of the input, so that a
-// caller can step a meter in between; it does not touch the meter variables.
+// writes, the same variables afterwards) but filters whole blocks of the input buffer at a
+// time. It stops after `max_bytes` bytes or at the end of the input, so that a caller can step
+// a meter in between; it does not touch the meter variables.
 
 #include "program/program_state.h"
 
@@ -24,12 +24,11 @@ struct ConvertResult {
 
 ConvertResult convert_bytes(Program& task, std::uint64_t max_bytes);
 
-// Filters bytes already in memory, as that many calls of P_DO_CHECK with them in L_GRAB
-// would, into channel #2. The loop reads whole 64-byte windows: `readable` (at least n) bytes
-// from p may be read.
-void filter_bytes(Program& task, const std::uint8_t* p, std::size_t n, std::size_t readable);
+// Filters bytes already in memory into channel #2, as that many calls of P_DO_CHECK with them
+// in L_GRAB would.
+void filter_bytes(Program& task, const std::uint8_t* p, std::size_t n);
 
-// The loop written out byte by byte, as the rules read. Kept as the reference that the fast
+// The loop written out byte by byte, as the rules read. Kept as the reference that the block
 // loop is tested and measured against.
 ConvertResult convert_bytes_per_byte(Program& task, std::uint64_t max_bytes);
 

@@ -12,10 +12,10 @@
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <sys/stat.h>
 
 namespace zepra {
 
@@ -34,18 +34,6 @@ void take_line_end(Program& task) {
     }
 }
 
-// Whether the two paths name one file, also through links or different spellings. Opening
-// the output would empty the input before its first byte is read.
-// The paths are compared as the file services are given them, cut at 240 characters.
-bool same_file(const std::string& input, const std::string& output) {
-    struct stat in {};
-    struct stat out {};
-    const std::string in_path = platform::dos::host_path(conversion::cut_path(input).c_str());
-    const std::string out_path = platform::dos::host_path(conversion::cut_path(output).c_str());
-    if (::stat(in_path.c_str(), &in) != 0 || ::stat(out_path.c_str(), &out) != 0) return false;
-    return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
-}
-
 // Opens both files. Returns false when the run must not go on (the two paths name one file);
 // a missing input ends the program here.
 bool P_OPFILE(Program& task) {
@@ -55,7 +43,10 @@ bool P_OPFILE(Program& task) {
         c.L_A = KEYGET(task);
         P_BYE(task);
     }
-    if (same_file(c.X_INFILE, c.X_OUTFILE)) {
+    // Opening the output would empty an input that is the same file before its first byte is
+    // read. The paths are compared as the file services are given them.
+    if (platform::dos::same_file(conversion::cut_path(c.X_INFILE).c_str(),
+                                 conversion::cut_path(c.X_OUTFILE).c_str())) {
         c.L_D = ALERT(task, 1, "Input and output are the same file!", 1, "OK");
         return false;
     }
@@ -69,22 +60,28 @@ bool P_OPFILE(Program& task) {
 // The byte loop. Per byte: read, filter, count, and take a meter step once the count passes
 // L_METER_DIV - 10 while the meter is below 100 %. The steps are computed ahead, so the bytes
 // between two steps run through the channel loop in one go, with no drawing between them.
+// Between stretches of at most SHUTDOWN_LOOK bytes a shut-down of the platform gets through:
+// an input that never ends (a device) would otherwise keep the program from ever ending, and
+// the termination writes out everything converted up to there.
 void P_DO_READ(Program& task) {
+    constexpr std::uint64_t SHUTDOWN_LOOK = 64 * 1024;
     conversion::ConversionVars& c = task.conv;
     meter::MeterVars& m = task.meter_vars;
     P_SHOW_METER(task);
     while (conversion::EOF_(task, 1) == 0) {
-        std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+        std::uint64_t step = std::numeric_limits<std::uint64_t>::max();
         if (m.W_PERCENT < 100) {
             const std::int64_t need = c.L_METER_DIV - 10 + 1 - c.L_METER_COUNT;
-            limit = need < 1 ? 1 : static_cast<std::uint64_t>(need);
+            step = need < 1 ? 1 : static_cast<std::uint64_t>(need);
         }
-        const std::uint64_t done = conversion::convert_bytes(task, limit).bytes;
+        const std::uint64_t done =
+            conversion::convert_bytes(task, std::min(step, SHUTDOWN_LOOK)).bytes;
         c.L_METER_COUNT += static_cast<std::int64_t>(done);
-        if (m.W_PERCENT < 100 && done == limit) {
+        if (m.W_PERCENT < 100 && done == step) {
             m.W_PERCENT = static_cast<std::int16_t>(m.W_PERCENT + 10);
             P_UPDATE_METER(task);
         }
+        platform::deliver_pending_shutdown();
     }
 }
 

@@ -4,40 +4,22 @@
 
 namespace zepra::conversion {
 
-namespace {
-
-void put(Program& task, std::int32_t value) {
-    SETFH(task, OUTPUT_CHANNEL);
-    PRCHR(task, value);
+FilterSettings filter_settings(const ConversionVars& c) {
+    return FilterSettings{c.L_CAR, c.L_C1, c.L_LAST, c.L_SP, c.L_BIG};
 }
 
-}  // namespace
-
-// Four rules in this order, each seeing what the earlier ones did: the input's own line end,
-// the soft break at a space past the margin, the hard break past 80 characters (tested also
-// for bytes that are then dropped), and copy-or-drop. The settings are compared as variables,
-// never as literal numbers.
+// Every write selects channel #2 and prints one character, as the rules write it.
 void P_DO_CHECK(Program& task) {
     ConversionVars& c = task.conv;
-    if (c.L_GRAB == c.L_CAR) {
-        put(task, c.L_CAR);
-        c.L_COUNT = 0;
-    }
-    if (c.L_C1 < c.L_COUNT && c.L_GRAB == c.L_SP) {
-        c.L_GRAB = 255;  // so that the copy rule drops it
-        put(task, c.L_CAR);
-        c.L_COUNT = 0;
-    }
-    if (c.L_LAST < c.L_COUNT) {
-        put(task, c.L_CAR);
-        c.L_COUNT = 0;
-    }
-    if (c.L_GRAB < c.L_SP || c.L_GRAB > c.L_BIG) {
-        c.L_FLAG = 1;
-    } else {
-        put(task, c.L_GRAB);
-        c.L_COUNT += 1;
-        c.L_FLAG = 0;
+    FilterState st{c.L_COUNT, c.L_GRAB, c.L_FLAG};
+    std::uint8_t out[3];
+    const int n = apply_rules(filter_settings(c), st, c.L_GRAB, out);
+    c.L_COUNT = st.count;
+    c.L_GRAB = st.grab;
+    c.L_FLAG = st.flag;
+    for (int i = 0; i < n; ++i) {
+        SETFH(task, OUTPUT_CHANNEL);
+        PRCHR(task, out[i]);
     }
 }
 

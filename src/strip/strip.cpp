@@ -328,7 +328,6 @@ private:
             open_descriptor('o', OUTPUT_CHANNEL, fd);
             on_disk = out_exists && S_ISREG(out_st.st_mode);
             if (on_disk) sync_fd = out_fd;
-            write_behind(fd);
         } else if (out_exists && !S_ISREG(out_st.st_mode)) {
             // A device or a FIFO is written directly; there is nothing to rename over.
             conversion::OPEN(m_task, "o", OUTPUT_CHANNEL, target, 128);
@@ -422,12 +421,6 @@ private:
                       os_error);
     }
 
-    // A file on disk is written from a thread of its own while the conversion goes on: the
-    // writes are the same, and a failed one is reported at a later write or at the close,
-    // which ends the run as it would have. (The file services leave pipes and devices as
-    // they are, so that what reads them sees each buffer at once.)
-    static void write_behind(int fd) { (void)platform::dos::start_write_behind(fd); }
-
     // The temporary file in the target's folder, so that it is put in place within one file
     // system. In place of a file that exists it takes that file's owner (where we may give
     // it) and permission bits.
@@ -446,7 +439,6 @@ private:
             (void)::fchmod(fd, mode);
         }
         open_descriptor('o', OUTPUT_CHANNEL, fd);
-        write_behind(fd);
     }
 
     const Options& m_options;

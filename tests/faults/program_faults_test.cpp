@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,9 +34,10 @@ using platform::dos::testing::Operation;
 
 constexpr std::size_t BLOCK = 2048;
 
-// Runs the program with `script` in the scratch folder; `arm` runs in the child first.
-int run_session(const ScratchDir& dir, const std::string& script,
-                const std::function<void()>& arm = [] {}) {
+// Starts the program with `script` in the scratch folder, in a child process; `arm` runs in
+// the child first.
+pid_t start_session(const ScratchDir& dir, const std::string& script,
+                    const std::function<void()>& arm = [] {}) {
     dir.write("session.replay", script);
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -51,6 +53,12 @@ int run_session(const ScratchDir& dir, const std::string& script,
         std::fflush(nullptr);
         _exit(code);
     }
+    return pid;
+}
+
+// The session's exit code; -1 for a session ended by a signal, -2 for one that did not end
+// within a minute (it is killed).
+int wait_for(pid_t pid) {
     auto start = std::chrono::steady_clock::now();
     for (;;) {
         int status = 0;
@@ -62,6 +70,11 @@ int run_session(const ScratchDir& dir, const std::string& script,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+int run_session(const ScratchDir& dir, const std::string& script,
+                const std::function<void()>& arm = [] {}) {
+    return wait_for(start_session(dir, script, arm));
 }
 
 bool windows_have_text(const std::vector<platform::host::WindowInfo>& windows, const std::string& text) {
@@ -402,6 +415,56 @@ TEST_F(FaultTest, ShutdownWhileTheAlertButtonIsHeldEndsAtOnce) {
     EXPECT_TRUE(tree_has_text(dump_of(m_dir, "alert.json"), "Abort!"));
     const std::string said = read_file(m_dir.path("stderr.txt"));
     EXPECT_EQ(said.find("giving up"), std::string::npos) << said;
+}
+
+// An input that never ends (here a pipe that is kept full): after the key wait the run takes
+// no message, yet SIGTERM still ends it, and everything converted up to there, the last
+// partial buffer too, is in the output.
+TEST_F(FaultTest, SigtermEndsARunFromAnEndlessInput) {
+    ASSERT_EQ(::mkfifo(m_dir.path("in.fifo").c_str(), 0600), 0);
+    const std::string line = std::string(50, 'a') + "\n";  // copied as it is
+    const pid_t pid =
+        start_session(m_dir, "type in.fifo\nkey Tab\ntype out.txt\nkey Enter\nkey Space\n");
+    ASSERT_GT(pid, 0);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);  // the writer learns of the end by EPIPE
+    std::thread writer([&] {
+        // Without a reader the open fails at once: a session that never opens the input
+        // leaves the writer no reason to wait.
+        int fd = -1;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (fd < 0 && std::chrono::steady_clock::now() < until) {
+            fd = ::open(m_dir.path("in.fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (fd < 0 || ::fcntl(fd, F_SETFL, 0) != 0) return;
+        std::string chunk;
+        while (chunk.size() < 65536) chunk += line;
+        while (::write(fd, chunk.data(), chunk.size()) > 0) {
+        }
+        ::close(fd);
+    });
+    const std::string out = m_dir.path("out.txt");
+    const auto start = std::chrono::steady_clock::now();
+    const auto converted = [&] {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(out, ec);
+        return ec ? 0 : size;
+    };
+    while (converted() < (1u << 20) && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGTERM);
+    const int code = wait_for(pid);
+    writer.join();
+    std::signal(SIGPIPE, previous);
+    EXPECT_EQ(code, 0) << read_file(m_dir.path("stderr.txt"));
+    const std::string got = read_file(out);
+    ASSERT_GE(got.size(), 1u << 20);
+    EXPECT_NE(got.size() % BLOCK, 0u) << "the last partial buffer is missing";
+    std::string want;
+    while (want.size() < got.size()) want += line;
+    want.resize(got.size());
+    EXPECT_TRUE(got == want) << first_difference(got, want);
 }
 
 }  // namespace

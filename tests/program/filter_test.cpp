@@ -156,7 +156,7 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoop) {
         if (rng() % 4 == 0 && !input.empty()) input.back() = '\x1a';
         int margin = static_cast<int>(rng() % 95) - 4;
         int line_end = rng() % 2 ? 10 : 13;
-        std::uint32_t capacity = std::array<std::uint32_t, 4>{2048, 1, 2, 77}[rng() % 4];
+        std::uint32_t capacity = std::array<std::uint32_t, 5>{2048, 1, 2, 77, 65536}[rng() % 5];
         int start_count = static_cast<int>(rng() % 81);
         std::uint64_t step = rng() % 3 == 0 ? 1 + rng() % 500 : UINT64_MAX;
         SCOPED_TRACE("round " + std::to_string(round) + " margin " + std::to_string(margin) +
@@ -216,7 +216,7 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoopOnText) {
         // settings do; the start count goes past the hard limit too.
         const int margin = rng() % 2 ? static_cast<int>(rng() % 100) - 5 : 79 - static_cast<int>(rng() % 33);
         const int last = std::array<int, 5>{79, 79, margin, static_cast<int>(rng() % 120), -1}[rng() % 5];
-        const std::uint32_t capacity = std::array<std::uint32_t, 3>{2048, 77, 5}[rng() % 3];
+        const std::uint32_t capacity = std::array<std::uint32_t, 4>{2048, 77, 5, 65536}[rng() % 4];
         const int start_count = static_cast<int>(rng() % 90);
         const std::uint64_t step = 1 + rng() % 400;
         SCOPED_TRACE("round " + std::to_string(round) + " margin " + std::to_string(margin) + " last " +

@@ -23,16 +23,14 @@ namespace {
 
 bool valid_number(int channel) { return channel >= 0 && channel < CHANNEL_COUNT; }
 
-// Gives the block a buffer of the block's capacity and BUFFER_SLACK bytes behind it: the first
-// free pooled one, else one of its own from global memory. False when there is no memory.
-// Buffers start zeroed: the byte loop reads whole 64-byte windows of them, also past the bytes
-// a read put in and past the capacity.
+// Gives the block a buffer of the block's capacity: the first free pooled one, else one of its
+// own from global memory. False when there is no memory.
 bool take_buffer(ChannelState& conv, ChannelBlock& block) {
     for (int i = 0; i < POOL_BUFFERS; ++i) {
         PoolBuffer& p = conv.pool[i];
         if (p.in_use) continue;
         if (!p.bytes || p.size < block.capacity) {
-            p.bytes.reset(new (std::nothrow) std::uint8_t[block.capacity + BUFFER_SLACK]());
+            p.bytes.reset(new (std::nothrow) std::uint8_t[block.capacity]());
             p.size = p.bytes ? block.capacity : 0;
             if (!p.bytes) return false;
         }
@@ -42,7 +40,7 @@ bool take_buffer(ChannelState& conv, ChannelBlock& block) {
         block.buffer = p.bytes.get();
         return true;
     }
-    platform::HGLOBAL h = platform::GlobalAlloc(platform::GPTR, block.capacity + BUFFER_SLACK);
+    platform::HGLOBAL h = platform::GlobalAlloc(platform::GPTR, block.capacity);
     if (h == 0) return false;
     void* mem = platform::GlobalLock(h);
     if (!mem) {
@@ -132,7 +130,6 @@ void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
             channel_error(task, channel, open_error(r.error), r.error);
         }
         block.handle = static_cast<int>(r.value);
-        (void)dos::start_read_ahead(block.handle);
     } else if (letter == 'o') {
         prepare(task, channel, block, MODE_OUTPUT);
         dos::Result r = dos::open_file(name.c_str(), dos::ACCESS_WRITE);
@@ -158,10 +155,10 @@ void open_on_handle(Task& task, char mode, int channel, int handle) {
     ChannelBlock& block = claim_block(task, channel);
     prepare(task, channel, block, mode == 'o' ? MODE_OUTPUT : MODE_INPUT);
     block.handle = handle;
-    if (mode != 'o') (void)dos::start_read_ahead(handle);
 }
 
-void write_out(Task& task, int channel, ChannelBlock& block) {
+// Write-out of an output buffer. A failed write is run-time error -13, a short one -28.
+static void write_out(Task& task, int channel, ChannelBlock& block) {
     if (block.position == 0) return;
     std::uint32_t count = block.position;
     bool was_dirty = block.dirty;
@@ -176,7 +173,8 @@ void write_out(Task& task, int channel, ChannelBlock& block) {
     block.file_offset += count;
 }
 
-bool refill(Task& task, int channel, ChannelBlock& block) {
+// Reads the next buffer; false at the end of the file. A failed read is run-time error -13.
+static bool refill(Task& task, int channel, ChannelBlock& block) {
     block.file_offset += block.valid;
     dos::Result r = dos::read_file(block.handle, block.buffer, block.capacity);
     if (!r.ok) {
@@ -199,12 +197,6 @@ int close_reporting(Task& task, int channel) {
     if (block.mode == MODE_FREE) return 0;
     if (block.mode == MODE_OUTPUT) {
         write_out(task, channel, block);
-        // A handle that the file services write from a thread of their own may still have
-        // buffers on the way; a failure among them is this channel's, as if its write had
-        // just failed.
-        dos::Result r = dos::flush_file(block.handle);
-        if (!r.ok) channel_error(task, channel, -13, r.error);
-        if (r.error != 0) channel_error(task, channel, -28, r.error);
     }
     int handle = block.handle;
     return_buffer(conv, block);
@@ -272,19 +264,51 @@ void SETFH(Task& task, int channel) {
     task.channels.print_channel = number;
 }
 
+// The print channel's block, which must be open for output: a channel closed since it was
+// selected would be written into a freed block.
+static ChannelBlock& print_block(Task& task) {
+    const int channel = task.channels.print_channel;
+    ChannelBlock* block = open_block(task.channels, channel);
+    if (!block || block->mode != MODE_OUTPUT) channel_error(task, channel, 24, 0);
+    return *block;
+}
+
 void PRCHR(Task& task, int value) {
     auto byte = static_cast<std::uint8_t>(value & 0xFF);
-    int channel = task.channels.print_channel;
-    if (channel == NO_CHANNEL) {
+    if (task.channels.print_channel == NO_CHANNEL) {
         std::fputc(byte, stdout);  // the console text output
         return;
     }
-    ChannelBlock* block = open_block(task.channels, channel);
-    // The selected channel was closed since: printing to it would write into a freed block.
-    if (!block || block->mode != MODE_OUTPUT) channel_error(task, channel, 24, 0);
-    block->buffer[block->position++] = byte;
-    block->dirty = true;
-    if (block->position >= block->capacity) write_out(task, channel, *block);
+    ChannelBlock& block = print_block(task);
+    block.buffer[block.position++] = byte;
+    block.dirty = true;
+    if (block.position >= block.capacity) write_out(task, task.channels.print_channel, block);
+}
+
+void put_bytes(Task& task, int channel, const std::uint8_t* bytes, std::size_t n) {
+    if (n == 0) return;
+    SETFH(task, channel);
+    ChannelBlock& block = print_block(task);
+    while (n > 0) {
+        const std::size_t take = std::min<std::size_t>(n, block.capacity - block.position);
+        std::memcpy(block.buffer + block.position, bytes, take);
+        block.position += static_cast<std::uint32_t>(take);
+        block.dirty = true;
+        bytes += take;
+        n -= take;
+        if (block.position >= block.capacity) write_out(task, channel, block);
+    }
+}
+
+std::span<const std::uint8_t> input_span(Task& task, int channel) {
+    const ChannelBlock* in = open_block(task.channels, channel);
+    if (!in || in->mode != MODE_INPUT || in->valid <= in->position) return {};
+    const std::uint32_t last_is_ctrl_z = in->buffer[in->valid - 1] == CTRL_Z ? 1 : 0;
+    return {in->buffer + in->position, in->valid - in->position - last_is_ctrl_z};
+}
+
+void take_input(Task& task, int channel, std::size_t n) {
+    open_block(task.channels, channel)->position += static_cast<std::uint32_t>(n);
 }
 
 std::int32_t EXIST(std::string_view path) {

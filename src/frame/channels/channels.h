@@ -9,6 +9,7 @@
 #include "frame/task/task.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,16 +42,21 @@ int close_reporting(Task& task, int channel);
 // The zero-terminated form of a path that the file services are given.
 std::string cut_path(std::string_view path);
 
-// ---- pieces of the byte loop --------------------------------------------------------------
-
 // The block of an open channel, or nullptr.
 ChannelBlock* open_block(ChannelState& conv, int channel);
 
-// Reads the next buffer; false at the end of the file. A failed read is run-time error -13.
-bool refill(Task& task, int channel, ChannelBlock& block);
+// ---- in bulk, for the byte loop ------------------------------------------------------------
 
-// Writes the buffer of an output channel out (nothing when it is empty). A failed write is
-// run-time error -13, a short one -28.
-void write_out(Task& task, int channel, ChannelBlock& block);
+// The unread bytes of an input channel that EOF would call "not the end" without reading: all
+// of them but a Ctrl-Z as the buffer's last byte, whose fate depends on what follows. Empty
+// when the buffer is used up or the channel is not open for input.
+std::span<const std::uint8_t> input_span(Task& task, int channel);
+
+// Marks the first `n` bytes of the input span as read.
+void take_input(Task& task, int channel, std::size_t n);
+
+// Puts the bytes into an output channel as SETFH of the channel and a PRCHR per byte would:
+// the buffer is written out the moment its last byte goes in, and the errors are theirs.
+void put_bytes(Task& task, int channel, const std::uint8_t* bytes, std::size_t n);
 
 }  // namespace zepra::conversion

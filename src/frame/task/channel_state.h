@@ -15,10 +15,6 @@ constexpr int CHANNEL_COUNT = 100;     // channel numbers 0 to 99
 constexpr int BLOCK_COUNT = 32;        // at most 32 channels open at once
 constexpr int POOL_BUFFERS = 4;        // buffers that serve again and again
 constexpr std::uint32_t PROGRAM_CAPACITY = 2048;  // the program's buffer size
-// Zeroed bytes behind every channel buffer's capacity, never read into or written from: the
-// byte loop's 16- and 32-byte loads may run past the last byte of a buffer instead of
-// finishing each buffer byte by byte.
-constexpr std::uint32_t BUFFER_SLACK = 64;
 
 // Block modes.
 constexpr std::uint16_t MODE_FREE = 0;

@@ -2,9 +2,6 @@
 
 #include "platform/latin1.h"
 
-#include "platform/dos/read_ahead.h"
-#include "platform/dos/write_behind.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -33,9 +29,7 @@ struct InjectedFault {
 
 InjectedFault g_faults[3];
 
-// A place in every file where reading fails, as at a bad sector; -1: none.
-long long g_bad_offset = -1;
-int g_bad_error = 0;
+testing::Calls g_calls;
 
 InjectedFault* fault_for(testing::Operation op) {
     InjectedFault& f = g_faults[static_cast<int>(op)];
@@ -67,34 +61,6 @@ bool g_latin1_names = false;
 bool has_wildcard(const char* path) { return std::strpbrk(path, "?*") != nullptr; }
 
 Result failure(int error) { return Result{false, 0, error}; }
-
-// The handles whose writes go out from a thread of their own, and those whose reads a thread
-// of their own makes ahead.
-std::vector<std::unique_ptr<detail::WriteBehind>> g_write_behind;
-std::vector<std::unique_ptr<detail::ReadAhead>> g_read_ahead;
-
-template <class Helper>
-Helper* helper_of(const std::vector<std::unique_ptr<Helper>>& helpers, int handle) {
-    for (const auto& h : helpers) {
-        if (h->handle() == handle) return h.get();
-    }
-    return nullptr;
-}
-
-detail::WriteBehind* write_behind_of(int handle) { return helper_of(g_write_behind, handle); }
-detail::ReadAhead* read_ahead_of(int handle) { return helper_of(g_read_ahead, handle); }
-
-bool regular_file(int handle) {
-    struct stat st {};
-    return ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Waits for the handle's queued writes, so that what comes next sees them in the file; 0 or
-// the error of a queued write that failed.
-int settle(int handle) {
-    detail::WriteBehind* w = write_behind_of(handle);
-    return w ? w->drain() : 0;
-}
 
 // '?' takes one character, '*' any run of them; everything else matches itself.
 bool matches(const char* pattern, const char* name) {
@@ -168,56 +134,16 @@ Result adopt_descriptor(int fd) {
 }
 
 Result read_file(int handle, void* buffer, std::size_t count) {
-    // The seam's faults are the caller's reads', whoever reads the file.
+    ++g_calls.reads;
     if (InjectedFault* f = fault_for(testing::Operation::read)) {
         if (f->fault == testing::Fault::fail) return failure(f->error ? f->error : EIO);
         count = std::min(count, f->short_to);
     }
     if (ended_terminal(handle)) return Result{true, 0, 0};
-    if (detail::ReadAhead* r = read_ahead_of(handle)) {
-        Result ahead;
-        if (r->read(buffer, count, &ahead)) return ahead;
-    }
-    Result r = detail::read_now(handle, buffer, count);
-    if (r.ok && r.value < count && ::isatty(handle)) g_ended_terminals.push_back(handle);
-    return r;
-}
-
-Result start_read_ahead(int handle) {
-    // Whatever was left of a handle with this number (one closed behind the services' back)
-    // starts afresh.
-    std::erase_if(g_read_ahead, [handle](const auto& r) {
-        if (r->handle() != handle) return false;
-        r->abandon();
-        return true;
-    });
-    // A file with no size (those under /proc) gives what it has when it has it.
-    struct stat st {};
-    if (::fstat(handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        g_read_ahead.push_back(std::make_unique<detail::ReadAhead>(handle));
-    }
-    return Result{true, static_cast<std::size_t>(handle), 0};
-}
-
-ssize_t detail::read_some(int handle, void* buffer, std::size_t count) {
-    if (g_bad_offset >= 0) {
-        const off_t at = ::lseek(handle, 0, SEEK_CUR);
-        if (at >= 0 && at <= g_bad_offset && g_bad_offset < at + static_cast<off_t>(count)) {
-            if (at == g_bad_offset) {
-                errno = g_bad_error;
-                return -1;
-            }
-            count = static_cast<std::size_t>(g_bad_offset - at);  // the bytes before it come
-        }
-    }
-    return ::read(handle, buffer, count);
-}
-
-Result detail::read_now(int handle, void* buffer, std::size_t count) {
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        ssize_t n = detail::read_some(handle, out + done, count - done);
+        ssize_t n = ::read(handle, out + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return failure(errno);
@@ -225,12 +151,13 @@ Result detail::read_now(int handle, void* buffer, std::size_t count) {
         if (n == 0) break;  // end of file
         done += static_cast<std::size_t>(n);
     }
+    if (done < count && ::isatty(handle)) g_ended_terminals.push_back(handle);
     return Result{true, done, 0};
 }
 
 Result write_file(int handle, const void* buffer, std::size_t count) {
+    ++g_calls.writes;
     if (count == 0) {
-        if (Result f = flush_file(handle); !f.ok || f.error != 0) return f;
         off_t at = ::lseek(handle, 0, SEEK_CUR);
         if (at < 0) return Result{true, 0, 0};  // a pipe or terminal has nothing to cut
         if (::ftruncate(handle, at) != 0 && errno != EINVAL && errno != EPERM) {
@@ -238,25 +165,6 @@ Result write_file(int handle, const void* buffer, std::size_t count) {
         }
         return Result{true, 0, 0};
     }
-    if (detail::WriteBehind* w = write_behind_of(handle)) return w->write(buffer, count);
-    return detail::write_now(handle, buffer, count);
-}
-
-Result start_write_behind(int handle) {
-    if (regular_file(handle) && write_behind_of(handle) == nullptr) {
-        auto w = std::make_unique<detail::WriteBehind>(handle);
-        // Without a thread the handle is written as any other.
-        if (w->started()) g_write_behind.push_back(std::move(w));
-    }
-    return Result{true, static_cast<std::size_t>(handle), 0};
-}
-
-Result flush_file(int handle) {
-    detail::WriteBehind* w = write_behind_of(handle);
-    return w ? w->flush() : Result{true, 0, 0};
-}
-
-Result detail::write_now(int handle, const void* buffer, std::size_t count) {
     int injected_error = 0;
     if (InjectedFault* f = fault_for(testing::Operation::write)) {
         if (f->fault == testing::Fault::fail) return failure(f->error ? f->error : EIO);
@@ -278,10 +186,6 @@ Result detail::write_now(int handle, const void* buffer, std::size_t count) {
 }
 
 Result seek_file(int handle, long long offset, int method) {
-    // A failed write stays for the next write or the close to report; what was read ahead
-    // is put back.
-    (void)settle(handle);
-    if (detail::ReadAhead* r = read_ahead_of(handle)) r->stop();
     int whence = method == SEEK_FROM_START ? SEEK_SET
                  : method == SEEK_FROM_CURRENT ? SEEK_CUR
                                                : SEEK_END;
@@ -292,17 +196,10 @@ Result seek_file(int handle, long long offset, int method) {
 
 Result close_file(int handle) {
     std::erase(g_ended_terminals, handle);
-    std::erase_if(g_read_ahead, [handle](const auto& r) { return r->handle() == handle; });
-    int queued_error = 0;
-    if (detail::WriteBehind* w = write_behind_of(handle)) {
-        queued_error = w->drain();
-        std::erase_if(g_write_behind, [w](const auto& p) { return p.get() == w; });
-    }
-    int injected_error = 0;
-    if (InjectedFault* f = fault_for(testing::Operation::close)) injected_error = f->error ? f->error : EIO;
-    if (::close(handle) != 0 && errno != EINTR && queued_error == 0) queued_error = errno;
-    if (queued_error != 0) return failure(queued_error);
-    if (injected_error != 0) return failure(injected_error);
+    int error = 0;
+    if (InjectedFault* f = fault_for(testing::Operation::close)) error = f->error ? f->error : EIO;
+    if (::close(handle) != 0 && errno != EINTR && error == 0) error = errno;
+    if (error != 0) return failure(error);
     return Result{true, 0, 0};
 }
 
@@ -310,6 +207,17 @@ void use_latin1_names(bool on) { g_latin1_names = on; }
 bool latin1_names() { return g_latin1_names; }
 
 std::string host_path(const char* path) { return g_latin1_names ? utf8_from_latin1(path) : std::string(path); }
+
+bool same_file(const char* a, const char* b) {
+    return without_throwing(
+        [&] {
+            struct stat sa {};
+            struct stat sb {};
+            if (::stat(host_path(a).c_str(), &sa) != 0 || ::stat(host_path(b).c_str(), &sb) != 0) return false;
+            return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+        },
+        false);
+}
 
 namespace {
 
@@ -366,14 +274,11 @@ void inject(Operation op, Fault fault, int skip, int times, std::size_t short_to
     g_faults[static_cast<int>(op)] = InjectedFault{true, fault, skip, times, short_to, error};
 }
 
-void fail_reads_at(long long offset, int error) {
-    g_bad_offset = offset;
-    g_bad_error = error;
-}
+Calls calls() { return g_calls; }
 
 void clear() {
     for (InjectedFault& f : g_faults) f = {};
-    g_bad_offset = -1;
+    g_calls = {};
 }
 
 }  // namespace platform::dos::testing

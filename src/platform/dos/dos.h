@@ -47,27 +47,6 @@ Result write_file(int handle, const void* buffer, std::size_t count);
 Result seek_file(int handle, long long offset, int method);
 Result close_file(int handle);  // the handle is released even when the result is a failure
 
-// Writes to a handle on a regular file go out from a thread of their own from now on, so
-// that the caller goes on while the disk takes them; each write is still one write, in the
-// caller's order. Pipes, terminals and devices are written at once as before: what reads them
-// sees each write when it is made. A write reports success once queued. When a queued write
-// fails, the writes queued behind it are dropped, and the failure is reported once, as the
-// write would have reported it (a full disk as a short count, of 0), by the next write or
-// flush; the close reports one that is still unreported. A seek and a write of 0 bytes wait
-// for the queued writes first.
-Result start_write_behind(int handle);
-// Reads of up to 16 KiB from a handle on a regular file are made ahead from now on, by a
-// thread of their own that reads the file in large chunks, so that the caller's next bytes
-// are there when it asks for them. Each read returns what it would have returned when made
-// then: the same bytes, a short count only at the end of the file, and a failure where the
-// file's read failed. A seek puts what was read ahead back first. Other handles are read as
-// before.
-Result start_read_ahead(int handle);
-
-// Waits for the handle's queued writes and reports an unreported failure among them; a
-// success for any other handle.
-Result flush_file(int handle);
-
 // Takes over a descriptor that is already open (standard input or output, a temporary file)
 // as a handle of these services.
 Result adopt_descriptor(int fd);
@@ -89,6 +68,10 @@ struct Found {
 };
 Found find_first(const char* pattern, int attributes);
 
+// Whether the two paths name one file, also through links or different spellings; false when
+// either cannot be looked up.
+bool same_file(const char* a, const char* b);
+
 }  // namespace platform::dos
 
 namespace platform::dos::testing {
@@ -101,9 +84,14 @@ enum class Fault { fail, short_count };
 
 void inject(Operation op, Fault fault, int skip = 0, int times = 1, std::size_t short_to = 0,
             int error = 0);
-// Seam for tests: reading any file fails at this byte offset, as at a bad sector: a read
-// gets the bytes before it, and the read that starts there fails with `error`.
-void fail_reads_at(long long offset, int error = EIO);
-void clear();
+// Seam for tests: the read and write calls made since the last clear; a failed or short call
+// counts as one, and so does a write of 0 bytes.
+struct Calls {
+    int reads = 0;
+    int writes = 0;
+};
+Calls calls();
+
+void clear();  // no faults, and the call counts back to 0
 
 }  // namespace platform::dos::testing

@@ -3,6 +3,8 @@
 
 #include "platform/host.h"
 
+#include "platform/screen/shutdown_signals.h"
+
 namespace platform::host {
 
 namespace {
@@ -71,6 +73,8 @@ void request_shutdown(ShutdownReason reason) {
 }
 
 ShutdownReason shutdown_reason() { return host_state().shutdown; }
+
+void take_shutdown_signal() { (void)screen::poll_shutdown_signal(); }
 
 void reset_host() {
     HostState& s = host_state();

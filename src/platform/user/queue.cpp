@@ -445,6 +445,11 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
+void deliver_pending_shutdown() {
+    host::take_shutdown_signal();
+    run_shutdown_if_requested();
+}
+
 void PostQuitMessage(int exit_code) { PostMessage(0, WM_QUIT, WPARAM(exit_code), 0); }
 
 BOOL InSendMessage() {

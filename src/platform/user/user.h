@@ -128,6 +128,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 DWORD GetMessageTime();
 DWORD GetMessagePos();
+// Not a call of the period's platform, for a program busy for a long time without taking a
+// message (a conversion from an input that never ends): a shut-down that a signal or the
+// device asked for is delivered now, as the next PeekMessage would deliver it. No message is
+// taken, and the call does not count as one that found none.
+void deliver_pending_shutdown();
 
 // ---- dialog keyboard handling -------------------------------------------------------------------
 BOOL IsDialogMessage(HWND dialog, MSG* msg);

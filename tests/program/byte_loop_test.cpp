@@ -1,0 +1,70 @@
+// The disk reads and writes of whole conversions, counted through the file services' seam.
+
+#include "program/filter.h"
+#include "support/conversion_fixture.h"
+
+namespace zepra::testing {
+namespace {
+
+using namespace zepra::conversion;
+namespace seam = platform::dos::testing;
+
+// The disk reads and writes of a whole conversion: one read per 2048 input bytes and the read
+// that finds the end (or the look past a Ctrl-Z), one write per 2048 output bytes and one for
+// the last part at the close; the same for the block loop as for the loop byte by byte.
+struct CallCase {
+    const char* name;
+    std::size_t size;
+    std::size_t ctrl_z_at;  // npos: none
+    int reads;
+    int writes;
+};
+
+void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
+
+const CallCase CALL_CASES[] = {
+    {"Empty", 0, std::string::npos, 1, 0},
+    {"OneByte", 1, std::string::npos, 2, 1},
+    {"OneShortOfABuffer", 2047, std::string::npos, 2, 1},
+    {"OneBuffer", 2048, std::string::npos, 2, 1},
+    {"OneByteMore", 2049, std::string::npos, 3, 2},
+    {"FiveBuffers", 10000, std::string::npos, 6, 5},
+    {"CtrlZEndsTheFirstBuffer", 2048, 2047, 2, 1},
+    {"CtrlZEndsABufferWithMoreBehind", 3000, 2047, 3, 2},
+};
+
+class ChannelCalls : public ConversionTest, public ::testing::WithParamInterface<CallCase> {};
+
+TEST_P(ChannelCalls, OneReadPerBufferAndOneWritePerFullBuffer) {
+    const CallCase& c = GetParam();
+    std::string input;
+    while (input.size() < c.size) input += std::string(50, 'a') + "\n";  // copied as it is
+    input.resize(c.size);
+    if (c.ctrl_z_at != std::string::npos) input[c.ctrl_z_at] = '\x1a';
+    const std::string in = m_dir.write("calls.in", input);
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "block loop" : "byte-by-byte loop");
+        const std::string out = m_dir.path(fast ? "calls.fast" : "calls.slow");
+        m_task->conv.L_COUNT = 0;
+        OPEN(*m_task, "i", INPUT_CHANNEL, in, 128);
+        OPEN(*m_task, "o", OUTPUT_CHANNEL, out, 128);
+        seam::clear();
+        EXPECT_TRUE((fast ? convert_bytes : convert_bytes_per_byte)(*m_task, UINT64_MAX).at_end);
+        CLOSE(*m_task, INPUT_CHANNEL);
+        CLOSE(*m_task, OUTPUT_CHANNEL);
+        const seam::Calls calls = seam::calls();
+        EXPECT_EQ(calls.reads, c.reads);
+        EXPECT_EQ(calls.writes, c.writes);
+        std::string want = input;
+        std::erase(want, '\x1a');
+        EXPECT_EQ(ScratchDir::read(out), want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ChannelCalls, ::testing::ValuesIn(CALL_CASES),
+                         [](const ::testing::TestParamInfo<CallCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+}  // namespace
+}  // namespace zepra::testing
