@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <thread>
@@ -229,9 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A stop request (SIGTERM) never turns a run-time error into success: whether it was pending
 // when the error came or comes while the error's box is shown, the program ends with the
-// error's code, and the files hold what the error left.
+// error's code, and the files hold what the error left. A pending request ends the run at the
+// byte loop's next look at it (after the first meter step here): the 200,000-byte input's disk
+// fills before that.
 struct StopOverError {
     const char* name;
+    std::size_t size;  // of the input
     const char* output;
     bool disk_fills;         // the disk takes nothing from the third block on
     const char* signal_at;   // the text of the box at which the request comes; "": right after START
@@ -245,7 +249,8 @@ class ProgramStopOverError : public FaultTest, public ::testing::WithParamInterf
 
 TEST_P(ProgramStopOverError, EndsWithTheErrorsCode) {
     const StopOverError& f = GetParam();
-    m_dir.write("in.txt", input());
+    const std::string text = sample_text(f.size, 5);
+    m_dir.write("in.txt", text);
     const std::string script = std::string("type in.txt\nkey Tab\ntype ") + f.output + "\nkey Enter\n";
     const std::string at = f.signal_at;
     const int code = run_signalled_session(
@@ -260,7 +265,7 @@ TEST_P(ProgramStopOverError, EndsWithTheErrorsCode) {
     if (f.kept == std::string::npos) {
         EXPECT_FALSE(std::filesystem::exists(m_dir.path(f.output)));
     } else {
-        std::string want = model_of(input().size());
+        std::string want = model::convert(text);
         want.resize(f.kept);
         const std::string got = read_file(m_dir.path(f.output));
         EXPECT_TRUE(got == want) << first_difference(got, want);
@@ -269,10 +274,10 @@ TEST_P(ProgramStopOverError, EndsWithTheErrorsCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ProgramStopOverError,
-    ::testing::Values(StopOverError{"StopThenDiskFull", "out.txt", true, "", 228, 2 * BLOCK},
-                      StopOverError{"StopDuringTheDiskFullBox", "out.txt", true, "Runtime Error -028", 228,
+    ::testing::Values(StopOverError{"StopThenDiskFull", 200000, "out.txt", true, "", 228, 2 * BLOCK},
+                      StopOverError{"StopDuringTheDiskFullBox", 20000, "out.txt", true, "Runtime Error -028", 228,
                                     2 * BLOCK},
-                      StopOverError{"StopDuringTheCannotCreateBox", "missing/out.txt", false,
+                      StopOverError{"StopDuringTheCannotCreateBox", 20000, "missing/out.txt", false,
                                     "Runtime Error -024", 232, std::string::npos}),
     [](const ::testing::TestParamInfo<StopOverError>& p) { return std::string(p.param.name); });
 
@@ -329,7 +334,8 @@ TEST_F(FaultTest, TheMetersStepsFollowALengthOver4GiB) {
     std::filesystem::resize_file(m_dir.path("in.txt"), size);
     const int code = run_signalled_session(
         m_dir, std::string(START_RUN) + "dump box.json\nkey Enter\n",
-        [] { platform::dos::testing::fail_reads_at(static_cast<long long>(size / 10) + 100000); },
+        // The program reads its input 2048 bytes at a time: the read after the first step fails.
+        [] { platform::dos::testing::inject(Operation::read, Fault::fail, int((size / 10 + 100000) / BLOCK)); },
         [](const platform::screen::HeadlessDevice&) { return false; },
         [](const Program& task) {
             // The percentage reached and the step's divisor, for the parent to read.
