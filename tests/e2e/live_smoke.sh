@@ -176,7 +176,9 @@ cmp -s big.in big3.out || fail "after the X server ended the output holds $(wc -
 
 # And in the middle of a run: 1 MB of text, 400 MB of zeros (which the filter drops, slowly
 # enough to be caught) and 1 MB of text again. The X server ends once the meter shows its
-# first step; everything is converted and written.
+# first step. The shut-down ends the run at the byte loop's next look, in the zeros, with
+# everything converted written: the first text whole, its last partial buffer too (or, where
+# the loss was seen only at the key wait, the whole output).
 start_xvfb
 { head -c 1000000 /dev/zero | tr '\0' 'x' | fold -w 50; echo; } >half.txt
 cp half.txt huge.in
@@ -197,5 +199,6 @@ esac
 kill "$xvfb_pid"
 xvfb_pid=
 expect_exit 0 "after the X server ended in the middle of the run"
-cmp -s expected-huge.txt huge.out || fail "after the X server ended mid-run the output holds $(wc -c <huge.out) bytes, not $(wc -c <expected-huge.txt)"
+cmp -s half.txt huge.out || cmp -s expected-huge.txt huge.out ||
+    fail "after the X server ended mid-run the output holds $(wc -c <huge.out) bytes, not $(wc -c <half.txt) or $(wc -c <expected-huge.txt)"
 echo "live smoke test passed"
