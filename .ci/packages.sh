@@ -1,25 +1,29 @@
-# Sourced by ./run and ./test: makes sure the Debian packages the build needs are present.
-# As root the missing ones are installed; otherwise the one apt-get line is printed and the
-# script stops.
-ZEPRA_PACKAGES=(cmake g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev
-    nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xdotool
-    imagemagick x11-utils xclip hyperfine clang libclang-rt-14-dev time man-db strace)
+# Sourced by ./run, ./test, bench/ and fuzz/run: makes sure the Debian packages a task needs are
+# present. Each names its groups: `ensure_packages program` for building and running the
+# executables, `program test web` for the tests, `program bench` for the benchmarks, `web` for
+# the page, `fuzz` for the fuzz targets. As root the missing ones are installed; otherwise the
+# one apt-get line is printed and the script stops.
+ZEPRA_PACKAGES_program=(cmake g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev
+    nlohmann-json3-dev fonts-dejavu-core)
+ZEPRA_PACKAGES_test=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils xclip man-db
+    strace chromium)
+ZEPRA_PACKAGES_bench=(libbenchmark-dev hyperfine time python3 xvfb xdotool)
+# The page: emscripten builds it (its optimiser needs node-acorn); Chromium runs it under test.
+ZEPRA_PACKAGES_web=(cmake emscripten node-acorn)
+ZEPRA_PACKAGES_fuzz=(cmake clang-14 libclang-rt-14-dev)
 
-# The page (./run web, and its browser tests in ./test): emscripten builds it (its optimiser
-# needs node-acorn), Chromium runs it under test. ensure_packages "${ZEPRA_WEB_PACKAGES[@]}"
-# adds them to the list above.
-ZEPRA_WEB_PACKAGES=(emscripten node-acorn chromium)
-
-# Installs (or names) the missing packages of ZEPRA_PACKAGES and of any given as arguments.
 ensure_packages() {
-    local missing=() p
+    local missing=() p group list
     if ! command -v dpkg-query >/dev/null 2>&1; then
         return 0  # not a Debian system: the build will say what it lacks
     fi
-    for p in "${ZEPRA_PACKAGES[@]}" "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-            missing+=("$p")
-        fi
+    for group in "$@"; do
+        list="ZEPRA_PACKAGES_${group}[@]"
+        for p in "${!list}"; do
+            if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+                missing+=("$p")
+            fi
+        done
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ]; then

@@ -24,6 +24,8 @@ set(ZEPRA_NATIVE_ONLY
   platform/screen/beeper.cpp
   platform/screen/png.cpp
   platform/screen/shutdown_signals.cpp
+  platform/screen/stderr_aside.cpp
+  platform/screen/x_connection.cpp
   platform/gdi/font.cpp
   strip/
   app/zepra_1s.cpp

@@ -52,7 +52,7 @@ bool P_OPFILE(Program& task) {
     }
     conversion::OPEN(task, "i", 1, c.X_INFILE, 128);
     c.L_BYTES_TOT = conversion::LOF(task, 1);
-    c.L_METER_DIV = static_cast<std::int32_t>(std::trunc(c.L_BYTES_TOT / 10.0));
+    c.L_METER_DIV = static_cast<std::int64_t>(std::trunc(static_cast<double>(c.L_BYTES_TOT) / 10.0));
     conversion::OPEN(task, "o", 2, c.X_OUTFILE, 128);
     return true;
 }
@@ -71,14 +71,12 @@ void P_DO_READ(Program& task) {
     while (conversion::EOF_(task, 1) == 0) {
         std::uint64_t step = std::numeric_limits<std::uint64_t>::max();
         if (m.W_PERCENT < 100) {
-            const std::int64_t need = std::int64_t{c.L_METER_DIV} - 10 + 1 - c.L_METER_COUNT;
+            const std::int64_t need = c.L_METER_DIV - 10 + 1 - c.L_METER_COUNT;
             step = need < 1 ? 1 : static_cast<std::uint64_t>(need);
         }
         const std::uint64_t done =
             conversion::convert_bytes(task, std::min(step, SHUTDOWN_LOOK)).bytes;
-        // The count is a 32-bit variable; beyond 2^31 bytes after the last step it wraps.
-        c.L_METER_COUNT = static_cast<std::int32_t>(static_cast<std::uint32_t>(c.L_METER_COUNT) +
-                                                    static_cast<std::uint32_t>(done));
+        c.L_METER_COUNT += static_cast<std::int64_t>(done);
         if (m.W_PERCENT < 100 && done == step) {
             m.W_PERCENT = static_cast<std::int16_t>(m.W_PERCENT + 10);
             P_UPDATE_METER(task);

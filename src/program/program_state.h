@@ -26,9 +26,11 @@ struct ConversionVars {
     std::int32_t L_COUNT = 0;
     std::int32_t L_FLAG = 0;
     std::int32_t L_LF = 0;
-    std::int32_t L_BYTES_TOT = 0;
-    std::int32_t L_METER_DIV = 0;
-    std::int32_t L_METER_COUNT = 0;
+    // The input's length and the meter's counts are 64-bit, so that the steps follow the real
+    // length of an input over 2 GiB.
+    std::int64_t L_BYTES_TOT = 0;
+    std::int64_t L_METER_DIV = 0;
+    std::int64_t L_METER_COUNT = 0;
     std::int32_t L_A = 0;
     std::int32_t L_D = 0;
 

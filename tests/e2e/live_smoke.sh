@@ -21,19 +21,23 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/app.log" ] && cat "$work/app.log"; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-
 cd "$work" || fail "no work directory"
 printf 'Hello,\tworld!\r\nSecond line\r\n' >in.txt
+start_xvfb() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY
+}
 start_app() {
-    # The live window loads the desktop's X, GL and D-Bus libraries, whose one-time allocations
+    # The live window loads the desktop's X and D-Bus libraries, whose one-time allocations
     # LeakSanitizer reports as leaks; the program's own memory is checked by the replay tests.
-    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_AUDIODRIVER=dummy \
+    # The audio is whatever the machine has (here, most likely no sound card at all).
+    : >"$work/app.log"
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
         "$bin_dir/zepra_1s" >>"$work/app.log" 2>&1 &
     app_pid=$!
     win=
@@ -67,6 +71,7 @@ expect_exit() {
     app_pid=
     [ "$code" -eq "$1" ] || fail "exit code $code ($2)"
 }
+start_xvfb
 start_app
 # The window carries the program's icon (32 x 32) for the desktop to show.
 xprop -id "$win" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the window has no 32 x 32 icon"
@@ -98,10 +103,13 @@ expect_exit 0 "after STOP"
 
 printf 'Hello,world!\nSecond line\n' >expected.txt
 cmp -s expected.txt out.txt || fail "output differs: $(od -c out.txt 2>&1)"
+# The run beeped twice at 100 %; a machine without a sound card makes that silent, and nothing
+# is said about it (no ALSA lines).
+if grep -qiE "alsa|audio|sound|snd_" app.log; then fail "the beeps printed: $(cat app.log)"; fi
 
 # SIGTERM while the meter waits for its key at 100 %: the last 90 of 1,000 bytes are not yet
-# converted and the first 910 are still in the output's buffer. The platform shuts the
-# program down through its termination sequence, so they reach the file, and it ends with 0.
+# converted. The shut-down answers the wait as a key would: the run converts the rest, and the
+# program ends with 0 and the whole output in the file.
 awk 'BEGIN { for (i = 0; i < 25; i++) printf "%s\n", "abcdefghijklmnopqrstuvwxyz0123456789ABC" }' \
     | head -c 1000 >big.in
 start_app
@@ -114,8 +122,7 @@ xdotool key Return
 wait_for_pixel $((origin_x + 151 + 92)) $((origin_y + 76 + 104)) 60 "255,255,0" "the meter shows no prompt"
 kill -TERM "$app_pid"
 expect_exit 0 "after SIGTERM"
-head -c 910 big.in >expected-big.txt
-cmp -s expected-big.txt big.out || fail "after SIGTERM the output holds $(wc -c <big.out) bytes, not the 910 converted"
+cmp -s big.in big.out || fail "after SIGTERM the output holds $(wc -c <big.out) bytes, not the 1000"
 # Ctrl+Break at the prompt, with Ctrl let go before Break and Break held on past the key
 # repeat's delay: "Stop ?" asks once, and No closes it for good. Where the box stood below the meter the desktop shows again, and the run
 # finishes after the key.
@@ -142,4 +149,56 @@ wait_for_pixel $((origin_x + 71 + 200)) $((origin_y + 26 + 150)) 40 "250,1,200" 
 xdotool mousemove --sync $((origin_x + 71 + 457)) $((origin_y + 26 + 190)) click 1
 expect_exit 0 "after No to Stop ?"
 cmp -s big.in big2.out || fail "after No the output holds $(wc -c <big2.out) bytes, not the 1000"
+# A run-time error shows its box and also says its text as one line on standard error.
+start_app
+xdotool type --delay 40 "in.txt"
+xdotool key --delay 40 Tab
+xdotool type --delay 40 "missing/out.txt"
+xdotool key Return
+for _ in $(seq 100); do grep -q "Runtime Error" app.log && break; sleep 0.1; done
+[ "$(grep -c "Runtime Error" app.log)" -eq 1 ] && grep -qx "ZEPRA Runtime Error -024" app.log ||
+    fail "the error said: $(cat app.log)"
+xdotool key Return
+expect_exit 232 "after the error box"
+
+# The X server goes away while the meter waits for its key: the same shut-down as a closed
+# window answers the wait, the rest is converted, and the program ends with 0.
+start_app
+xdotool type --delay 40 "big.in"
+xdotool key --delay 40 Tab
+xdotool type --delay 40 "big3.out"
+xdotool key Return
+wait_for_pixel $((origin_x + 151 + 92)) $((origin_y + 76 + 104)) 60 "255,255,0" "the meter shows no prompt"
+kill "$xvfb_pid"
+xvfb_pid=
+expect_exit 0 "after the X server ended at the key wait"
+cmp -s big.in big3.out || fail "after the X server ended the output holds $(wc -c <big3.out) bytes, not the 1000"
+
+# And in the middle of a run: 1 MB of text, 400 MB of zeros (which the filter drops, slowly
+# enough to be caught) and 1 MB of text again. The X server ends once the meter shows its
+# first step. The shut-down ends the run at the byte loop's next look, in the zeros, with
+# everything converted written: the first text whole, its last partial buffer too (or, where
+# the loss was seen only at the key wait, the whole output).
+start_xvfb
+{ head -c 1000000 /dev/zero | tr '\0' 'x' | fold -w 50; echo; } >half.txt
+cp half.txt huge.in
+truncate -s +400M huge.in
+cat half.txt >>huge.in
+cat half.txt half.txt >expected-huge.txt
+start_app
+xdotool type --delay 40 "huge.in"
+xdotool key --delay 40 Tab
+xdotool type --delay 40 "huge.out"
+xdotool key Return
+# The bar's first step: meter client (30, 136) turns red.
+wait_for_pixel $((origin_x + 151 + 30)) $((origin_y + 76 + 136)) 60 "255,0,0" "the meter took no step"
+import -window root "$work/shot.png" 2>/dev/null
+case "$(convert "$work/shot.png" -format "%[pixel:p{$((origin_x + 151 + 92)),$((origin_y + 76 + 104))}]" info:)" in
+*255,255,0*) fail "the run reached 100 % before the X server ended" ;;
+esac
+kill "$xvfb_pid"
+xvfb_pid=
+expect_exit 0 "after the X server ended in the middle of the run"
+cmp -s half.txt huge.out || cmp -s expected-huge.txt huge.out ||
+    fail "after the X server ended mid-run the output holds $(wc -c <huge.out) bytes, not $(wc -c <half.txt) or $(wc -c <expected-huge.txt)"
 echo "live smoke test passed"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace e2e {
@@ -145,14 +146,16 @@ TEST(KeyWait, SecondRunAfterThousandBytesStepsNinetyBytesEarly) {
     EXPECT_EQ(out, want) << show_difference(want, out);
 }
 
-TEST(KeyWait, ScriptEndingDuringTheWaitKeepsTheConvertedOutput) {
+// The shut-down at the end of the script answers the wait as a key would: the last 90 bytes
+// are converted too.
+TEST(KeyWait, ScriptEndingDuringTheWaitFinishesTheRun) {
     ReplaySession s;
     s.write("big.in", thousand_bytes());
     const RunResult r = s.run_script("script_ends_at_100.replay");
     EXPECT_EQ(r.exit_code, 125) << r.error_output;
     EXPECT_EQ(s.dump("at100.json").at("beeps"), 2);
     const std::string out = s.read("big.out").value_or("<missing>");
-    const std::string want = thousand_bytes().substr(0, 910);
+    const std::string want = thousand_bytes();
     EXPECT_EQ(out, want) << show_difference(want, out);
 }
 
@@ -304,6 +307,26 @@ TEST(Keyboard, EnterWithTheFocusOnStopEndsTheProgram) {
     const json d = s.dump("focus.json");
     EXPECT_EQ(d.at("focus"), find_child(*find_window(d, "ZEPRA 1.00S"), 106)->at("handle"));
     EXPECT_FALSE(std::filesystem::exists(s.dir() / "never.json"));
+}
+
+// Names outside ASCII: a field holds the Latin-1 byte of an é, and the disk spells it in UTF-8.
+// The program finds the existing café.txt and creates résumé.out under the names a user sees;
+// zepra-strip, which takes its arguments as the shell's bytes, does the same.
+TEST(FileNames, OutsideAsciiAreTheNamesOnTheDisk) {
+    ReplaySession s;
+    s.write("caf\xc3\xa9.txt", "ab\tc\r\n");
+    const RunResult r = s.run_text("type caf\xc3\xa9.txt\nkey Tab\ntype r\xc3\xa9sum\xc3\xa9.out\nkey Enter\n");
+    EXPECT_EQ(r.exit_code, 125) << r.error_output;
+    EXPECT_EQ(s.read("r\xc3\xa9sum\xc3\xa9.out"), "abc\n");
+    for (const auto& e : std::filesystem::directory_iterator(s.dir()))
+        EXPECT_EQ(e.path().filename().string().find("r\xe9"), std::string::npos) << "a name with a raw Latin-1 byte";
+
+    const char* bin = std::getenv("ZEPRA_BIN_DIR");
+    const std::string strip = std::string(bin != nullptr ? bin : ZEPRA_BIN_DIR) + "/zepra-strip";
+    const std::string command = "cd '" + s.dir().string() + "' && '" + strip +
+                                "' caf\xc3\xa9.txt na\xc3\xafve.out 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(s.read("na\xc3\xafve.out"), "abc\n");
 }
 
 }  // namespace

@@ -7,19 +7,22 @@
 #include "frame/task/task.h"
 #include "fault_fixture.h"
 #include "monkey/conversion_model.h"
+#include "platform/kernel/kernel.h"
+#include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/shutdown_signals.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -75,6 +78,63 @@ int run_session(const ScratchDir& dir, const std::string& script,
     return wait_for(start_session(dir, script, arm));
 }
 
+bool windows_have_text(const std::vector<platform::host::WindowInfo>& windows, const std::string& text) {
+    for (const auto& w : windows)
+        if (w.text.find(text) != std::string::npos || windows_have_text(w.children, text)) return true;
+    return false;
+}
+
+// The headless screen, where the process sends itself SIGTERM (as `timeout` would) the first
+// time the program comes to the device after `when` holds: a real stop request, through the
+// program's own signal handling, at a point the test chooses.
+class SignalWhen final : public platform::screen::HeadlessDevice {
+public:
+    using Condition = std::function<bool(const platform::screen::HeadlessDevice&)>;
+    SignalWhen(platform::screen::Script script, Condition when)
+        : HeadlessDevice(std::move(script)), m_when(std::move(when)) {}
+    void idle() override {
+        check();
+        HeadlessDevice::idle();
+        check();
+    }
+    void wait() override {
+        check();
+        HeadlessDevice::wait();
+    }
+
+private:
+    void check() {
+        if (m_sent || !m_when(*this)) return;
+        m_sent = true;
+        ::kill(::getpid(), SIGTERM);
+    }
+    Condition m_when;
+    bool m_sent = false;
+};
+
+// As run_session, with the stop request sent once `when` holds; `after` sees the task once the
+// program has ended, in the child.
+int run_signalled_session(const ScratchDir& dir, const std::string& script, const std::function<void()>& arm,
+                          const SignalWhen::Condition& when,
+                          const std::function<void(const Program&)>& after = [](const Program&) {}) {
+    return run_session(dir, script, [&] {
+        arm();
+        platform::screen::Script parsed;
+        std::string error;
+        if (!platform::screen::load_script("session.replay", &parsed, &error)) _exit(92);
+        platform::kernel::use_virtual_clock(0);
+        SignalWhen device(std::move(parsed), when);
+        const int code = platform::screen::run_on_device(device, [&] {
+            Program program;
+            const int exit_code = run_program(program);
+            after(program);
+            return exit_code;
+        });
+        std::fflush(nullptr);
+        _exit(code);
+    });
+}
+
 bool tree_has_text(const nlohmann::json& node, const std::string& text) {
     if (node.contains("text") && node["text"].get<std::string>().find(text) != std::string::npos) return true;
     for (const char* key : {"windows", "children"})
@@ -117,7 +177,10 @@ struct IoFault {
     // output bytes (npos: all of it).
     std::size_t converted;
     std::size_t kept;
+    rlim_t file_limit = 0;  // a file-size limit (ulimit -f) in bytes instead of a seam fault
 };
+
+void PrintTo(const IoFault& f, std::ostream* os) { *os << f.name; }
 
 class ProgramIoFault : public FaultTest, public ::testing::WithParamInterface<IoFault> {};
 
@@ -126,7 +189,14 @@ TEST_P(ProgramIoFault, ShowsTheErrorAndKeepsWhatWasWritten) {
     m_dir.write("in.txt", input());
     m_dir.write("out.txt", std::string(50000, 'o'));  // longer than anything the run writes
     const int code = run_session(m_dir, std::string(START_RUN) + "dump box.json\nkey Enter\n",
-                                 [&] { platform::dos::testing::inject(f.op, f.fault, f.skip, 1, f.short_to); });
+                                 [&] {
+                                     if (f.file_limit == 0) {
+                                         platform::dos::testing::inject(f.op, f.fault, f.skip, 1, f.short_to);
+                                         return;
+                                     }
+                                     const rlimit limit{f.file_limit, f.file_limit};
+                                     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(93);
+                                 });
     EXPECT_EQ(code, f.exit_code);
     EXPECT_TRUE(tree_has_text(dump_of(m_dir, "box.json"), f.box)) << read_file(m_dir.path("box.json"));
     std::string want = model_of(f.converted);
@@ -152,24 +222,209 @@ INSTANTIATE_TEST_SUITE_P(
         IoFault{"DiskFillsAtABlock", Operation::write, Fault::short_count, 2, 0, 228,
                 "ZEPRA Runtime Error -028", input().size(), 2 * BLOCK},
         IoFault{"DiskFillsInsideABlock", Operation::write, Fault::short_count, 4, 700, 228,
-                "ZEPRA Runtime Error -028", input().size(), 4 * BLOCK + 700}),
+                "ZEPRA Runtime Error -028", input().size(), 4 * BLOCK + 700},
+        // Past the file-size limit a write fails (EFBIG) after the bytes below the limit.
+        IoFault{"FileSizeLimit", Operation::write, Fault::fail, 0, 0, 243, "ZEPRA Runtime Error -013",
+                input().size(), 8 * BLOCK + 300, 8 * BLOCK + 300}),
     [](const ::testing::TestParamInfo<IoFault>& p) { return std::string(p.param.name); });
 
-// The script ends while the meter waits for its key at 100 %: the platform shuts the program
-// down, and the termination sequence writes out the output's last buffer, so the file holds
-// every byte converted before the wait.
-TEST_F(FaultTest, ShutdownDuringTheKeyWaitKeepsEverythingConverted) {
-    m_dir.write("in.txt", input());
-    const int code = run_session(m_dir, std::string(START_RUN) + "dump wait.json\n");
-    EXPECT_EQ(code, 125);
-    EXPECT_TRUE(tree_has_text(dump_of(m_dir, "wait.json"), "in.txt"));
+// A stop request (SIGTERM) never turns a run-time error into success: whether it was pending
+// when the error came or comes while the error's box is shown, the program ends with the
+// error's code, and the files hold what the error left. A pending request ends the run at the
+// byte loop's next look at it (after the first meter step here): the 200,000-byte input's disk
+// fills before that.
+struct StopOverError {
+    const char* name;
+    std::size_t size;  // of the input
+    const char* output;
+    bool disk_fills;         // the disk takes nothing from the third block on
+    const char* signal_at;   // the text of the box at which the request comes; "": right after START
+    int exit_code;
+    std::size_t kept;        // output bytes; npos: no output file
+};
+
+void PrintTo(const StopOverError& f, std::ostream* os) { *os << f.name; }
+
+class ProgramStopOverError : public FaultTest, public ::testing::WithParamInterface<StopOverError> {};
+
+TEST_P(ProgramStopOverError, EndsWithTheErrorsCode) {
+    const StopOverError& f = GetParam();
+    const std::string text = sample_text(f.size, 5);
+    m_dir.write("in.txt", text);
+    const std::string script = std::string("type in.txt\nkey Tab\ntype ") + f.output + "\nkey Enter\n";
+    const std::string at = f.signal_at;
+    const int code = run_signalled_session(
+        m_dir, script,
+        [&] {
+            if (f.disk_fills) platform::dos::testing::inject(Operation::write, Fault::short_count, 2, 1, 0);
+        },
+        [at](const platform::screen::HeadlessDevice& d) {
+            return at.empty() ? d.replay().finished() : windows_have_text(platform::host::window_tree(), at);
+        });
+    EXPECT_EQ(code, f.exit_code) << read_file(m_dir.path("stderr.txt"));
+    if (f.kept == std::string::npos) {
+        EXPECT_FALSE(std::filesystem::exists(m_dir.path(f.output)));
+    } else {
+        std::string want = model::convert(text);
+        want.resize(f.kept);
+        const std::string got = read_file(m_dir.path(f.output));
+        EXPECT_TRUE(got == want) << first_difference(got, want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProgramStopOverError,
+    ::testing::Values(StopOverError{"StopThenDiskFull", 200000, "out.txt", true, "", 228, 2 * BLOCK},
+                      StopOverError{"StopDuringTheDiskFullBox", 20000, "out.txt", true, "Runtime Error -028", 228,
+                                    2 * BLOCK},
+                      StopOverError{"StopDuringTheCannotCreateBox", 20000, "missing/out.txt", false,
+                                    "Runtime Error -024", 232, std::string::npos}),
+    [](const ::testing::TestParamInfo<StopOverError>& p) { return std::string(p.param.name); });
+
+// A shut-down while the meter waits for its key at 100 % answers the wait as a key would: the
+// run converts the rest of the input, the output is complete, and the program then ends: 125
+// when the script's end was the shut-down, the program's 0 after SIGTERM.
+struct KeyWaitShutdown {
+    const char* name;
+    std::size_t size;
+    bool sigterm;  // else the script ends at the wait
+    int exit_code;
+};
+
+void PrintTo(const KeyWaitShutdown& k, std::ostream* os) { *os << k.name; }
+
+class ProgramKeyWaitShutdown : public FaultTest, public ::testing::WithParamInterface<KeyWaitShutdown> {};
+
+bool meter_open(const platform::screen::HeadlessDevice&) {
+    for (const auto& w : platform::host::window_tree())
+        if (w.rect.left == 150 && w.rect.top == 75) return true;
+    return false;
+}
+
+TEST_P(ProgramKeyWaitShutdown, ConvertsTheRestAndEnds) {
+    const KeyWaitShutdown& k = GetParam();
+    const std::string text = sample_text(k.size, 11);
+    m_dir.write("in.txt", text);
+    const std::string script = std::string(START_RUN) + "dump wait.json\n";
+    const int code = k.sigterm ? run_signalled_session(m_dir, START_RUN, [] {}, &meter_open)
+                               : run_session(m_dir, script);
+    EXPECT_EQ(code, k.exit_code) << read_file(m_dir.path("stderr.txt"));
+    if (!k.sigterm) {
+        EXPECT_TRUE(tree_has_text(dump_of(m_dir, "wait.json"), "in.txt"));
+    }
     model::Conversion m;
-    const model::Run full = m.run(input());
-    ASSERT_EQ(full.key_wait_at, 19910);
-    const std::string want = model_of(static_cast<std::size_t>(full.key_wait_at));
-    ASSERT_GT(want.size() % BLOCK, 0u) << "the last buffer must be a partial one";
+    const model::Run full = m.run(text);
+    ASSERT_GT(full.key_wait_at, 0);
     const std::string got = read_file(m_dir.path("out.txt"));
-    EXPECT_TRUE(got == want) << first_difference(got, want);
+    EXPECT_TRUE(got == full.output) << first_difference(got, full.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ProgramKeyWaitShutdown,
+                         ::testing::Values(KeyWaitShutdown{"ScriptEndsAtTheWait", 20000, false, 125},
+                                           KeyWaitShutdown{"SigtermAtTheWait", 1000000, true, 0}),
+                         [](const ::testing::TestParamInfo<KeyWaitShutdown>& p) { return std::string(p.param.name); });
+
+// An input over 4 GiB: its length and the meter's arithmetic are 64-bit, so the first step
+// comes after a tenth of the real length (less ten bytes), not after the bytes of the length's
+// low 32 bits. A sparse file of zeros, with a read failing between the first and the second
+// step, ends the run there.
+TEST_F(FaultTest, TheMetersStepsFollowALengthOver4GiB) {
+    constexpr std::uintmax_t size = (std::uintmax_t{1} << 32) + 2000;
+    m_dir.write("in.txt", "");
+    std::filesystem::resize_file(m_dir.path("in.txt"), size);
+    const int code = run_signalled_session(
+        m_dir, std::string(START_RUN) + "dump box.json\nkey Enter\n",
+        // The program reads its input 2048 bytes at a time: the read after the first step fails.
+        [] { platform::dos::testing::inject(Operation::read, Fault::fail, int((size / 10 + 100000) / BLOCK)); },
+        [](const platform::screen::HeadlessDevice&) { return false; },
+        [](const Program& task) {
+            // The percentage reached and the step's divisor, for the parent to read.
+            std::FILE* f = std::fopen("meter.txt", "w");
+            if (f == nullptr) return;
+            std::fprintf(f, "%d %lld", task.meter_vars.W_PERCENT, static_cast<long long>(task.conv.L_METER_DIV));
+            std::fclose(f);
+        });
+    EXPECT_EQ(code, 243) << read_file(m_dir.path("stderr.txt"));
+    EXPECT_TRUE(tree_has_text(dump_of(m_dir, "box.json"), "ZEPRA Runtime Error -013"));
+    EXPECT_EQ(dump_of(m_dir, "box.json").value("beeps", -1), 0) << "the meter reached 100 %";
+    EXPECT_EQ(read_file(m_dir.path("meter.txt")), "10 " + std::to_string(size / 10));
+}
+
+// Under an address-space limit (ulimit -v) the program ends with its "out of memory" error
+// -012 (exit 244) with what it converted written, or completes the run; it never aborts. The
+// program is the one that starts: the limits that matter lie between the lowest at which it
+// shows its dialog (its first idle writes start.json) and the lowest at which the whole run
+// fits, swept in 32 KiB. Below that the process cannot get going at all, and what ends it is
+// not the program's (the loader, the C++ runtime without room for an exception, the font
+// library); those limits are passed over. The program runs without the sanitizers, whose
+// allocator would end it first.
+TEST_F(FaultTest, AnAddressSpaceLimitGivesOutOfMemoryOrTheWholeOutput) {
+    m_dir.write("in.txt", input());
+    m_dir.write("session.replay", std::string("dump start.json\n") + START_RUN + "key Space\nclick 528 216\n");
+    // Fontconfig short of memory takes its caches for stale, finds no fonts in its folders and
+    // writes that down as their caches, for every program after it. The runs get a cache of
+    // their own, put back as it was before each run; the system's is never written.
+    const std::string cache = m_dir.path("font-cache");
+    m_dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts</dir>"
+                              "<dir>/usr/local/share/fonts</dir><cachedir>" + cache + "</cachedir></fontconfig>\n");
+    const std::string config = m_dir.path("fonts.conf");
+    struct Outcome {
+        int status = -1;
+        bool started = false;
+    };
+    const auto run_under = [&](rlim_t kib) {
+        std::filesystem::remove(m_dir.path("out.txt"));
+        std::filesystem::remove(m_dir.path("start.json"));
+        if (std::filesystem::exists(cache + ".made")) {
+            std::filesystem::remove_all(cache);
+            std::filesystem::copy(cache + ".made", cache, std::filesystem::copy_options::recursive);
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(m_dir.root().c_str()) != 0) _exit(90);
+            const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err < 0 || ::dup2(err, 2) < 0) _exit(91);
+            ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
+            const rlimit limit{kib == 0 ? RLIM_INFINITY : kib * 1024, kib == 0 ? RLIM_INFINITY : kib * 1024};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(93);
+            ::execl(ZEPRA_PLAIN_REPLAY, "zepra-replay", "session.replay", static_cast<char*>(nullptr));
+            _exit(94);
+        }
+        Outcome o;
+        if (::waitpid(pid, &o.status, 0) != pid) o.status = -1;
+        o.started = std::filesystem::exists(m_dir.path("start.json"));
+        return o;
+    };
+    const std::string want = model_of(input().size());
+    // Without a limit: the whole output, and the cache made.
+    const Outcome free_run = run_under(0);
+    ASSERT_TRUE(WIFEXITED(free_run.status) && WEXITSTATUS(free_run.status) == 0) << read_file(m_dir.path("stderr.txt"));
+    ASSERT_TRUE(read_file(m_dir.path("out.txt")) == want);
+    std::filesystem::copy(cache, cache + ".made", std::filesystem::copy_options::recursive);
+
+    rlim_t low = 2 * 1024;  // KiB
+    while (!run_under(low).started && low < 1024 * 1024) low += 1024;
+    ASSERT_LT(low, 1024u * 1024) << "the program never started";
+    int errors = 0;
+    bool complete = false;
+    for (rlim_t kib = low - 1024; kib <= 1024 * 1024 && !complete; kib += 32) {
+        const Outcome o = run_under(kib);
+        if (!o.started) continue;
+        const std::string said = read_file(m_dir.path("stderr.txt"));
+        ASSERT_TRUE(WIFEXITED(o.status)) << "signal " << WTERMSIG(o.status) << " under " << kib << " KiB: " << said;
+        const int code = WEXITSTATUS(o.status);
+        const std::string got = read_file(m_dir.path("out.txt"));
+        if (code == 0) {
+            complete = true;
+            EXPECT_TRUE(got == want) << kib << " KiB: " << first_difference(got, want);
+        } else {
+            ++errors;
+            EXPECT_EQ(code, 244) << kib << " KiB: " << said;
+            EXPECT_TRUE(want.compare(0, got.size(), got) == 0) << kib << " KiB: " << first_difference(got, want);
+        }
+    }
+    EXPECT_TRUE(complete);
+    EXPECT_GT(errors, 0) << "no limit met the program's out of memory error";
 }
 
 // The session ends (the replay's shut-down) while the left button is held down on the alert's

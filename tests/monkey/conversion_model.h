@@ -18,7 +18,7 @@ struct Conversion {
     std::int32_t car = 10;         // line-end byte
     std::int32_t margin = 60;
     std::int32_t count = 0;        // column count, carried from run to run
-    std::int32_t meter_count = 0;  // bytes since the last meter step, carried too
+    std::int64_t meter_count = 0;  // bytes since the last meter step, carried too
 
     void filter(std::uint8_t b, std::string& out) {
         std::int32_t grab = b;
@@ -45,7 +45,7 @@ struct Conversion {
     // One whole run over `input` (the file's bytes; its length is what the meter divides).
     Run run(const std::string& input) {
         Run r;
-        const std::int32_t div = static_cast<std::int32_t>(input.size() / 10);
+        const std::int64_t div = static_cast<std::int64_t>(input.size() / 10);
         std::size_t n = input.size();
         if (n > 0 && static_cast<std::uint8_t>(input[n - 1]) == 26) --n;
         int percent = 0;

@@ -233,7 +233,8 @@ struct Watch {
     int finished = 0;
     int failures = 0;
     std::map<std::string, std::string> before;
-    std::int32_t count = 0, meter_count = 0;
+    std::int32_t count = 0;
+    std::int64_t meter_count = 0;
     bool watching = false;
 };
 Watch g_watch;
@@ -284,6 +285,8 @@ void check_run(zepra::Program& task, bool finished, int exit_code) {
     m.count = g_watch.count;
     m.meter_count = g_watch.meter_count;
     const zepra::model::Run run = m.run(input);
+    // An output that is no file (a folder, a device) is not ours to read.
+    if (fs::exists(out) && !fs::is_regular_file(out)) return;
     const std::string got = slurp(out);
     const std::string label = in + " -> " + out + " (L_CAR " + std::to_string(c.L_CAR) +
                               ", L_C1 " + std::to_string(c.L_C1) + ", count " +
@@ -300,9 +303,9 @@ void check_run(zepra::Program& task, bool finished, int exit_code) {
     // outside 32 bits, an input that cannot be opened) left the file as it was.
     const auto was = g_watch.before.find(out_key);
     if (!fs::exists(out) || (was != g_watch.before.end() && was->second == got)) return;
-    // A shut-down or a break at the 100 % key wait keeps exactly what was converted before it;
-    // any other end keeps a beginning of the whole output.
-    if ((exit_code == 0 || exit_code == 128) && run.key_wait_at >= 0) {
+    // A break at the 100 % key wait keeps exactly what was converted before it (a shut-down
+    // there finishes the run); any other end keeps a beginning of the whole output.
+    if (exit_code == 128 && run.key_wait_at >= 0) {
         zepra::model::Conversion p;
         p.car = c.L_CAR;
         p.margin = c.L_C1;

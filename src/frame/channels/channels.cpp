@@ -106,6 +106,9 @@ std::string cut_path(std::string_view path) {
     return s;
 }
 
+// A file that cannot be opened is error -24; one the services had no memory for, -12.
+int open_error(int os_error) { return os_error == ENOMEM ? -12 : -24; }
+
 ChannelBlock* open_block(ChannelState& conv, int channel) {
     if (!valid_number(channel)) return nullptr;
     int b = conv.channel_table[channel];
@@ -124,7 +127,7 @@ void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
         dos::Result r = dos::open_file(name.c_str(), dos::ACCESS_READ);
         if (!r.ok) {
             abandon(task.channels, channel, block);
-            channel_error(task, channel, -24, r.error);
+            channel_error(task, channel, open_error(r.error), r.error);
         }
         block.handle = static_cast<int>(r.value);
     } else if (letter == 'o') {
@@ -138,7 +141,7 @@ void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
         }
         if (!r.ok) {
             abandon(task.channels, channel, block);
-            channel_error(task, channel, -24, r.error);
+            channel_error(task, channel, open_error(r.error), r.error);
         }
         block.handle = static_cast<int>(r.value);
     } else {
@@ -313,13 +316,13 @@ std::int32_t EXIST(std::string_view path) {
     return dos::find_first(name.c_str(), dos::ATTR_READ_ONLY).ok ? -1 : 0;
 }
 
-std::int32_t LOF(Task& task, int channel) {
+std::int64_t LOF(Task& task, int channel) {
     ChannelBlock* block = open_block(task.channels, channel);
     if (!block) return 0;
     dos::Result end = dos::seek_file(block->handle, 0, dos::SEEK_FROM_END);
-    dos::seek_file(block->handle, block->file_offset, dos::SEEK_FROM_START);
+    dos::seek_file(block->handle, static_cast<long long>(block->file_offset), dos::SEEK_FROM_START);
     if (!end.ok) return 0;  // a pipe has no length
-    return static_cast<std::int32_t>(end.value);
+    return static_cast<std::int64_t>(end.value);
 }
 
 }  // namespace zepra::conversion

@@ -28,7 +28,7 @@ std::int32_t ASC(std::string_view text);
 void SETFH(Task& task, int channel);
 void PRCHR(Task& task, int value);
 std::int32_t EXIST(std::string_view path);  // -1 found, 0 not
-std::int32_t LOF(Task& task, int channel);
+std::int64_t LOF(Task& task, int channel);  // the file's length, 64-bit
 
 // Opens a channel over a handle of the file services that is already open (standard input or
 // output, a temporary file made beside the output); mode 'i' or 'o'. Nothing is truncated.

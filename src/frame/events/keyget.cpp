@@ -38,13 +38,25 @@ void break_check(Task& task, int stored_before) {
     drop_break_keys(task.control, stored_before);
 }
 
+// Marks the wait for the window procedure, also when the program ends inside it.
+struct KeyWaitScope {
+    bool& flag;
+    explicit KeyWaitScope(bool& f) : flag(f) { flag = true; }
+    ~KeyWaitScope() { flag = false; }
+    KeyWaitScope(const KeyWaitScope&) = delete;
+    KeyWaitScope& operator=(const KeyWaitScope&) = delete;
+};
+
 }  // namespace
 
 std::int32_t KEYGET(Task& task) {
     control::ControlState& c = task.control;
     const int stored_before = c.key_count;  // the wait takes keys only when it ends
+    KeyWaitScope scope(c.key_waiting);
     for (;;) {
         break_check(task, stored_before);
+        // The platform's shut-down answers the wait as a key would (with no key word).
+        if (c.shutdown_answered) return 0;
 
         if (c.key_count > 0) return c.keys[std::size_t(--c.key_count)].word;
 
@@ -52,6 +64,7 @@ std::int32_t KEYGET(Task& task) {
         MSG msg{};
         while (PeekMessage(&msg, 0, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE))
             c.reference_time = msg.time;
+        if (c.shutdown_answered) return 0;
         if (PeekMessage(&msg, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
             control::route_message(task, msg);
         } else if (GetCurrentTime() - c.reference_time >= IDLE_LIMIT_MS) {

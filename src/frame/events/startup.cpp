@@ -5,10 +5,15 @@
 #include "frame/task/fpu.h"
 #include "frame/events/startup.h"
 #include "frame/task/runtime_error.h"
+#include "frame/channels/channels.h"
 #include "frame/events/window_proc.h"
 #include "frame/dialogs/dialog_service.h"
 #include "frame/windows/graphics_window.h"
+#include "platform/dos/dos.h"
 #include "platform/platform.h"
+
+#include <cstdio>
+#include <new>
 
 namespace zepra {
 
@@ -97,14 +102,51 @@ std::int32_t divide(Task& task, std::int32_t dividend, std::int32_t divisor) {
 
 }  // namespace control
 
-int run_task(Task& task, control::Handler main_program) {
+namespace {
+
+// Memory that could not be had, anywhere in the program or the platform below it, is the
+// program's "out of memory" error: its box, then the termination sequence, which writes out
+// what the channels hold. Where even the box or the sequence finds no memory, the error's
+// text goes to standard error and the channels are still closed, so that nothing converted is
+// lost; the exit code is the error's.
+[[noreturn]] void out_of_memory(Task& task) {
     try {
-        if (!control::start_up(task)) {
-            MessageBox(0, "Need 386 or better", nullptr, MB_ICONHAND);
-            terminate(task, 255);
+        raise_error(task, -12);
+    } catch (const std::bad_alloc&) {
+        task.last_error = -12;
+        std::fputs("ZEPRA Runtime Error -012\n", stderr);
+        try {
+            terminate(task, -12);
+        } catch (const std::bad_alloc&) {
+            try {
+                conversion::CLOSEALL(task);
+            } catch (const std::bad_alloc&) {
+            }
+            throw ProcessExit{-12 & 0xFF};
         }
-        main_program(task);
-        terminate(task, 0);  // a main program returns only if it was written to
+    }
+}
+
+}  // namespace
+
+int run_task(Task& task, control::Handler main_program) {
+    // A task's file names are its windows' text: Latin-1, which the file services spell in
+    // UTF-8 on the disk, for as long as the task runs.
+    platform::dos::use_latin1_names(true);
+    struct BytesAfter {
+        ~BytesAfter() { platform::dos::use_latin1_names(false); }
+    } bytes_after;
+    try {
+        try {
+            if (!control::start_up(task)) {
+                MessageBox(0, "Need 386 or better", nullptr, MB_ICONHAND);
+                terminate(task, 255);
+            }
+            main_program(task);
+            terminate(task, 0);  // a main program returns only if it was written to
+        } catch (const std::bad_alloc&) {
+            out_of_memory(task);
+        }
     } catch (const ProcessExit& exit) {
         control::bind_task(nullptr);
         return exit.code;

@@ -226,10 +226,17 @@ LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         if (InSendMessage()) PostMessage(hwnd, message, wparam, lparam);
         return 1;
     case WM_ENDSESSION:
-        // The platform is ending the session: end through the termination sequence so that
-        // every channel's buffered output reaches its file before the process goes.
-        if (wparam) terminate(task, 0);
-        return default_handling();
+        if (!wparam) return default_handling();
+        // At a key wait the end of the session is the answer the wait waits for: the run goes
+        // on as after a key and converts the rest, and the program ends at the WM_QUIT that
+        // follows, when it next takes a message.
+        if (c.key_waiting) {
+            c.shutdown_answered = true;
+            return 0;
+        }
+        // Elsewhere the program ends here, through the termination sequence, so that every
+        // channel's buffered output reaches its file before the process goes.
+        terminate(task, 0);
     case WM_KEYDOWN:
         if (dialog_mode) return default_handling();
         ev[EV_KIND] = KIND_KEY;

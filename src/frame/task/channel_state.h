@@ -31,7 +31,7 @@ struct ChannelBlock {
     std::uint32_t position = 0;     // next byte to read or write in the buffer
     int handle = NO_HANDLE;         // file services handle
     std::uint32_t valid = 0;        // input: bytes the last read put into the buffer
-    std::uint32_t file_offset = 0;  // file offset of the buffer's first byte
+    std::uint64_t file_offset = 0;  // file offset of the buffer's first byte
     std::uint32_t capacity = PROGRAM_CAPACITY;
     int pool_slot = -1;                   // which of the pooled buffers, or -1
     platform::HGLOBAL own_block = 0;      // a buffer of its own when the pool was exhausted

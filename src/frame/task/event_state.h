@@ -90,6 +90,11 @@ struct ControlState {
     std::int32_t mouse_keys = 0;
     platform::DWORD reference_time = 0;
 
+    // A key wait is in progress; the platform's shut-down came while one was (the wait then
+    // ends as at a key, and the program ends when it next takes a message).
+    bool key_waiting = false;
+    bool shutdown_answered = false;
+
     // The alert box while it is open: its result (-1: none yet) and its button count.
     int alert_result = -1;
     int alert_buttons = 0;

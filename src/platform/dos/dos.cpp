@@ -1,5 +1,7 @@
 #include "platform/dos/dos.h"
 
+#include "platform/latin1.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -8,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
+#include <optional>
 #include <vector>
 
 namespace platform::dos {
@@ -52,6 +56,8 @@ bool ended_terminal(int handle) {
            g_ended_terminals.end();
 }
 
+bool g_latin1_names = false;
+
 bool has_wildcard(const char* path) { return std::strpbrk(path, "?*") != nullptr; }
 
 Result failure(int error) { return Result{false, 0, error}; }
@@ -88,13 +94,21 @@ bool findable(const std::string& dir, const char* name) {
     return !S_ISDIR(st.st_mode);
 }
 
-}  // namespace
+// No allocation failure leaves the file services as an exception: it is the call's failure.
+template <class F>
+auto without_throwing(F call, decltype(call()) on_no_memory) noexcept -> decltype(call()) {
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        return on_no_memory;
+    }
+}
 
-Result open_file(const char* path, int access) {
+Result open_path(const char* path, int access) {
     if (has_wildcard(path) || path[0] == '\0') return failure(ENOENT);
     int flags = O_CLOEXEC | O_NOCTTY;
     flags |= access == ACCESS_READ ? O_RDONLY : access == ACCESS_WRITE ? O_WRONLY : O_RDWR;
-    int fd = ::open(path, flags);
+    int fd = ::open(host_path(path).c_str(), flags);
     if (fd < 0) return failure(errno);
     // A directory opens for reading under POSIX; the file services refuse it.
     struct stat st {};
@@ -105,12 +119,14 @@ Result open_file(const char* path, int access) {
     return Result{true, static_cast<std::size_t>(fd), 0};
 }
 
-Result create_file(const char* path, int /*attributes*/) {
+Result create_path(const char* path, int /*attributes*/) {
     if (has_wildcard(path) || path[0] == '\0') return failure(ENOENT);
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    int fd = ::open(host_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return failure(errno);
     return Result{true, static_cast<std::size_t>(fd), 0};
 }
+
+}  // namespace
 
 Result adopt_descriptor(int fd) {
     if (fd < 0) return failure(EBADF);
@@ -187,14 +203,25 @@ Result close_file(int handle) {
     return Result{true, 0, 0};
 }
 
+void use_latin1_names(bool on) { g_latin1_names = on; }
+bool latin1_names() { return g_latin1_names; }
+
+std::string host_path(const char* path) { return g_latin1_names ? utf8_from_latin1(path) : std::string(path); }
+
 bool same_file(const char* a, const char* b) {
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return without_throwing(
+        [&] {
+            struct stat sa {};
+            struct stat sb {};
+            if (::stat(host_path(a).c_str(), &sa) != 0 || ::stat(host_path(b).c_str(), &sb) != 0) return false;
+            return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+        },
+        false);
 }
 
-Found find_first(const char* pattern, int /*attributes*/) {
+namespace {
+
+Found find_path(const char* pattern, int /*attributes*/) {
     std::string path(pattern);
     // The folder part keeps its trailing slash, so that "/x" and "a/b" join alike.
     std::string dir;
@@ -204,21 +231,39 @@ Found find_first(const char* pattern, int /*attributes*/) {
         name = path.substr(slash + 1);
     }
     if (name.empty() || dir.find_first_of("?*") != std::string::npos) return {};
+    const std::string host_dir = host_path(dir.c_str());
     if (name.find_first_of("?*") == std::string::npos) {
-        if (!findable(dir, name.c_str())) return {};
+        if (!findable(host_dir, host_path(name.c_str()).c_str())) return {};
         return Found{true, name};
     }
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    DIR* d = ::opendir(host_dir.empty() ? "." : host_dir.c_str());
     if (!d) return {};
     Found found;
     while (dirent* e = ::readdir(d)) {
-        if (matches(name.c_str(), e->d_name) && findable(dir, e->d_name)) {
-            found = Found{true, e->d_name};
+        // The entry as the platform spells it; one it cannot spell is passed over.
+        const std::optional<std::string> spelled =
+            g_latin1_names ? latin1_from_utf8_text(e->d_name) : std::optional<std::string>(e->d_name);
+        if (spelled && matches(name.c_str(), spelled->c_str()) && findable(host_dir, e->d_name)) {
+            found = Found{true, *spelled};
             break;
         }
     }
     ::closedir(d);
     return found;
+}
+
+}  // namespace
+
+Result open_file(const char* path, int access) {
+    return without_throwing([&] { return open_path(path, access); }, failure(ENOMEM));
+}
+
+Result create_file(const char* path, int attributes) {
+    return without_throwing([&] { return create_path(path, attributes); }, failure(ENOMEM));
+}
+
+Found find_first(const char* pattern, int attributes) {
+    return without_throwing([&] { return find_path(pattern, attributes); }, Found{});
 }
 
 }  // namespace platform::dos

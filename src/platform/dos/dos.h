@@ -51,6 +51,16 @@ Result close_file(int handle);  // the handle is released even when the result i
 // as a handle of these services.
 Result adopt_descriptor(int fd);
 
+// File names. The platform's text is 8-bit (Latin-1) while Linux names its files in UTF-8.
+// With Latin-1 names on (the program's windows), every path the services hand to Linux is
+// converted to UTF-8, and every name that comes back (find first) to Latin-1; a name on the
+// disk that Latin-1 cannot spell is not found. Off (the default, zepra-strip's), a path is
+// taken as the bytes a shell hands over.
+void use_latin1_names(bool on);
+bool latin1_names();
+// The path as the services hand it to Linux.
+std::string host_path(const char* path);
+
 // Find first: the name of the first entry that the pattern matches, if any.
 struct Found {
     bool ok = false;

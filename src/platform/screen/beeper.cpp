@@ -2,6 +2,8 @@
 
 #include "platform/screen/beeper.h"
 
+#include "platform/screen/stderr_aside.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -23,6 +25,9 @@ Beeper::~Beeper() {
 bool Beeper::open() {
     if (m_tried) return m_device != 0;
     m_tried = true;
+    // Where there is no sound card the audio libraries complain on standard error (ALSA's
+    // "cannot find card"); a missing device only makes the beeps silent, so that goes unsaid.
+    StderrAside aside;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = 22050;

@@ -4,7 +4,7 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/kernel/kernel.h"
-#include "platform/screen/latin1.h"
+#include "platform/latin1.h"
 #include "platform/user/user.h"
 
 #include <nlohmann/json.hpp>

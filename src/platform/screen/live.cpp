@@ -5,14 +5,17 @@
 #include "platform/gdi/surface.h"
 #include "platform/kernel/kernel.h"
 #include "platform/screen/screen.h"
-#include "platform/screen/latin1.h"
+#include "platform/latin1.h"
 #include "platform/screen/sdl_keys.h"
 #include "platform/screen/shutdown_signals.h"
+#include "platform/screen/stderr_aside.h"
+#include "platform/screen/x_connection.h"
 #include "platform/user/user.h"
 
 #include <algorithm>
 #include <optional>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::screen {
@@ -43,34 +46,18 @@ IconStore& icon_store() {
     return s;
 }
 
-// Whether an OpenGL renderer draws through a software rasteriser (llvmpipe, softpipe, swrast).
-bool renders_in_software(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
-    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (get_string == nullptr || SDL_GL_GetCurrentContext() == nullptr) return false;
-    const unsigned char* name = get_string(GL_RENDERER_NAME);
-    if (name == nullptr) return false;
-    const std::string text(reinterpret_cast<const char*>(name));
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
-        if (text.find(soft) != std::string::npos) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 LiveDevice::~LiveDevice() {
     if (icon_store().device == this) icon_store().device = nullptr;
-    if (m_texture) SDL_DestroyTexture(m_texture);
-    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (x_connection_lost()) return;  // the display is gone, and its objects with it
     if (m_window) SDL_DestroyWindow(m_window);
 }
 
 bool LiveDevice::open(std::string* reason) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The window's surface is the X server's shared-memory image, not a texture of a 3-D
+    // context that SDL would make for it otherwise.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -83,31 +70,12 @@ bool LiveDevice::open(std::string* reason) {
         *reason = SDL_GetError();
         return false;
     }
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
-    if (m_renderer && renders_in_software(m_renderer)) {
-        // A rasteriser on the processor (a desktop without a graphics driver, a virtual
-        // display) spends a whole 3-D frame over many threads on every present, even for a
-        // caret blink; SDL's own 2-D renderer, straight into the window's shared-memory image,
-        // costs a fraction of that.
-        SDL_DestroyRenderer(m_renderer);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-        if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
-    }
-    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m_renderer) {
-        *reason = SDL_GetError();
-        return false;
-    }
-    // The renderer letterboxes the screen at a whole scale and maps mouse positions back to
-    // screen pixels, also where window points and drawable pixels differ (HiDPI).
-    SDL_RenderSetLogicalSize(m_renderer, W, H);
-    SDL_RenderSetIntegerScale(m_renderer, SDL_TRUE);
-    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, W, H);
-    if (!m_texture) {
-        *reason = SDL_GetError();
-        return false;
-    }
+    // The window's own surface, the X server's shared-memory image: the screen is a 640 x 480
+    // picture that changes a few pixels at a time, and a 3-D context (on a desktop without a
+    // graphics driver, a rasteriser of many threads on the processor) costs far more memory
+    // and threads than the picture ever needs. Only the pixels that changed are sent.
+    if (!attach_surface(reason)) return false;
+    watch_x_connection(m_window);
     SDL_SetWindowMinimumSize(m_window, W, H);
     SDL_StartTextInput();
     icon_store().device = this;
@@ -125,11 +93,56 @@ void LiveDevice::set_icon(const std::uint32_t* argb) {
     SDL_FreeSurface(s);
 }
 
+bool LiveDevice::attach_surface(std::string* reason) {
+    m_surface = SDL_GetWindowSurface(m_window);
+    if (m_surface == nullptr) {
+        if (reason != nullptr) *reason = SDL_GetError();
+        return false;
+    }
+    // The largest whole scale that fits, centred, on black.
+    m_scale = std::max(1, std::min(m_surface->w / W, m_surface->h / H));
+    m_origin = SDL_Point{(m_surface->w - W * m_scale) / 2, (m_surface->h - H * m_scale) / 2};
+    SDL_FillRect(m_surface, nullptr, SDL_MapRGB(m_surface->format, 0, 0, 0));
+    m_exposed = true;
+    return true;
+}
+
 POINT LiveDevice::to_screen(int x, int y) const {
+    // Window points to surface pixels (they differ where the desktop scales windows), then to
+    // the screen's pixels.
+    int win_w = 0, win_h = 0;
+    SDL_GetWindowSize(m_window, &win_w, &win_h);
+    if (m_surface != nullptr && win_w > 0 && win_h > 0) {
+        x = x * m_surface->w / win_w;
+        y = y * m_surface->h / win_h;
+    }
+    x = (x - m_origin.x) / m_scale;
+    y = (y - m_origin.y) / m_scale;
     return POINT{std::clamp(x, 0, W - 1), std::clamp(y, 0, H - 1)};
 }
 
+void LiveDevice::show(const SDL_Rect& changed, const std::vector<std::uint32_t>& pixels) {
+    const int wide = changed.w * m_scale;
+    m_row.resize(std::size_t(wide));
+    if (SDL_MUSTLOCK(m_surface) && SDL_LockSurface(m_surface) != 0) return;
+    auto* base = static_cast<std::uint8_t*>(m_surface->pixels);
+    for (int y = changed.y; y < changed.y + changed.h; ++y) {
+        const std::uint32_t* from = pixels.data() + std::size_t(y) * W + std::size_t(changed.x);
+        for (int x = 0; x < changed.w; ++x)
+            std::fill_n(m_row.begin() + std::ptrdiff_t(x) * m_scale, m_scale, from[x]);
+        for (int k = 0; k < m_scale; ++k) {
+            const int row = m_origin.y + y * m_scale + k;
+            std::uint8_t* to = base + std::ptrdiff_t(row) * m_surface->pitch +
+                               std::ptrdiff_t(m_origin.x + changed.x * m_scale) * m_surface->format->BytesPerPixel;
+            SDL_ConvertPixels(wide, 1, SDL_PIXELFORMAT_ARGB8888, m_row.data(), wide * 4,
+                              m_surface->format->format, to, m_surface->pitch);
+        }
+    }
+    if (SDL_MUSTLOCK(m_surface)) SDL_UnlockSurface(m_surface);
+}
+
 void LiveDevice::present() {
+    if (x_connection_lost()) return;
     gdi::Surface& screen = gdi::screen_surface();
     host::compose(screen);
     m_dirty = false;
@@ -140,21 +153,25 @@ void LiveDevice::present() {
         m_shown.assign(screen.pixels.size(), 0);
         m_exposed = true;
     }
-    // Scaling and presenting cost far more than composing: skip them when nothing changed,
-    // and send the texture only the rows and columns that did (a caret blink is a few pixels).
-    const SDL_Rect changed = m_exposed ? SDL_Rect{0, 0, W, H} : changed_rect(screen.pixels);
+    if (m_surface == nullptr && !attach_surface(nullptr)) return;
+    // Scaling and sending cost far more than composing: skip them when nothing changed, and
+    // send only the rows and columns that did (a caret blink is a few pixels).
+    const bool whole = m_exposed;
+    const SDL_Rect changed = whole ? SDL_Rect{0, 0, W, H} : changed_rect(screen.pixels);
     if (changed.w == 0) return;
     m_exposed = false;
-    const std::uint32_t* from = screen.pixels.data() + std::size_t(changed.y) * W + std::size_t(changed.x);
-    SDL_UpdateTexture(m_texture, &changed, from, W * 4);
     for (int y = changed.y; y < changed.y + changed.h; ++y) {
         const std::size_t row = std::size_t(y) * W + std::size_t(changed.x);
         std::copy_n(screen.pixels.begin() + std::ptrdiff_t(row), changed.w, m_shown.begin() + std::ptrdiff_t(row));
     }
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-    SDL_RenderPresent(m_renderer);
+    show(changed, screen.pixels);
+    if (whole) {
+        SDL_UpdateWindowSurface(m_window);
+        return;
+    }
+    const SDL_Rect sent{m_origin.x + changed.x * m_scale, m_origin.y + changed.y * m_scale, changed.w * m_scale,
+                        changed.h * m_scale};
+    SDL_UpdateWindowSurfaceRects(m_window, &sent, 1);
 }
 
 SDL_Rect LiveDevice::changed_rect(const std::vector<std::uint32_t>& pixels) const {
@@ -193,6 +210,7 @@ int LiveDevice::sleep_ms() const {
 }
 
 void LiveDevice::update_title() {
+    if (x_connection_lost()) return;
     std::string title = "zepra";
     if (HWND active = GetActiveWindow()) {
         char text[256] = {};
@@ -204,7 +222,7 @@ void LiveDevice::update_title() {
 }
 
 bool LiveDevice::read_clipboard(std::string* text) {
-    if (m_window == nullptr) return false;
+    if (m_window == nullptr || x_connection_lost()) return false;
     char* utf8 = SDL_GetClipboardText();  // "" when the clipboard holds no text
     if (utf8 == nullptr) return false;
     // A text the fields cannot hold reads as none: a paste then leaves the field as it is.
@@ -214,7 +232,7 @@ bool LiveDevice::read_clipboard(std::string* text) {
 }
 
 bool LiveDevice::write_clipboard(const std::string& text) {
-    if (m_window == nullptr) return false;
+    if (m_window == nullptr || x_connection_lost()) return false;
     return SDL_SetClipboardText(utf8_from_latin1(text).c_str()) == 0;
 }
 
@@ -226,8 +244,10 @@ void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_us
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE)
             host::request_shutdown(host::ShutdownReason::WindowClosed);
-        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) m_surface = nullptr;  // a new size, a new surface
             m_dirty = m_exposed = true;
+        }
         return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -303,6 +323,10 @@ void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_us
 
 void LiveDevice::pump(int timeout_ms) {
     m_events.clear();
+    if (x_connection_lost()) {
+        poll_shutdown_signal();
+        return;
+    }
     SDL_Event e;
     if (timeout_ms > 0) {
         if (SDL_WaitEventTimeout(&e, timeout_ms)) m_events.push_back(e);
@@ -336,6 +360,7 @@ void LiveDevice::wait() {
 
 void LiveDevice::drawn() {
     m_dirty = true;
+    if (x_connection_lost()) return;
     Uint64 now = SDL_GetPerformanceCounter();
     double freq = double(SDL_GetPerformanceFrequency());
     m_budget_ms = std::min(MAX_BUDGET_MS, m_budget_ms + PRESENT_SHARE * 1000.0 * double(now - m_budget_at) / freq);
@@ -348,12 +373,65 @@ void LiveDevice::drawn() {
     m_budget_at = after;
 }
 
-bool live_display_available(std::string* reason) {
+namespace {
+
+// Whether SDL_VIDEODRIVER names the driver (it may hold a comma-separated list).
+bool driver_asked_for(const char* name) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked == nullptr) return false;
+    const std::string list = std::string(",") + asked + ",";
+    return list.find(std::string(",") + name + ",") != std::string::npos;
+}
+
+// Starts SDL's video. SDL falls back to drivers that show nothing (offscreen, dummy) when no
+// display can be reached; a window nobody sees would leave the program running unseen, so
+// those count only where SDL_VIDEODRIVER asked for them.
+bool set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+bool init_video(std::string* reason) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *reason = SDL_GetError();
+    if (!set("SDL_VIDEODRIVER")) {
+        // Only the desktops that say where they are: a driver probed without its display
+        // prints its own complaints, and the next in SDL's list shows nothing.
+        std::string drivers;
+        if (set("DISPLAY")) drivers = "x11";
+        if (set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (drivers.empty()) {
+            *reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    StderrAside aside;
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const std::string said = aside.take();
+    if (!started) {
+        const std::string why = first_line(said);  // the display library's own reason
+        if (set("DISPLAY") && !set("SDL_VIDEODRIVER"))
+            *reason = std::string("the display ") + std::getenv("DISPLAY") + " cannot be opened";
+        else
+            *reason = SDL_GetError();
+        if (!why.empty()) *reason += ": " + why;
         return false;
     }
+    std::fputs(said.c_str(), stderr);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && !driver_asked_for(name.c_str())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        *reason = "the video driver " + name + " shows nothing";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool live_display_available(std::string* reason) {
+    if (!init_video(reason)) return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
 }
@@ -367,10 +445,10 @@ void set_window_icon(const std::uint32_t* argb) {
 
 int run_live(const std::function<int()>& program) {
     // Our own handlers turn the signals into a platform shut-down; SDL's would only post a quit.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::string why;
+    if (!init_video(&why)) {
         std::fprintf(stderr, "zepra: cannot open a window (%s). Use zepra-strip to convert without one.\n",
-                     SDL_GetError());
+                     why.c_str());
         return 1;
     }
     report_font_problems();
@@ -387,7 +465,7 @@ int run_live(const std::function<int()>& program) {
         }
         code = run_on_device(device, program);
     }
-    SDL_Quit();
+    if (!x_connection_lost()) SDL_Quit();
     return code;
 }
 

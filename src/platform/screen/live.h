@@ -41,14 +41,19 @@ private:
     int sleep_ms() const;
     void update_title();
     POINT to_screen(int x, int y) const;
+    bool attach_surface(std::string* reason);
+    // Scales the changed rectangle of the screen's pixels into the window's surface.
+    void show(const SDL_Rect& changed, const std::vector<std::uint32_t>& pixels);
 
     SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
+    SDL_Surface* m_surface = nullptr;  // the window's; null until had again after a resize
+    int m_scale = 1;                   // window pixels per screen pixel
+    SDL_Point m_origin{0, 0};          // where the screen's top-left corner is in the window
+    std::vector<std::uint32_t> m_row;  // one row of changed pixels, scaled
     Beeper m_beeper;
     bool m_dirty = true;
-    bool m_exposed = true;
-    bool m_pause_is_break = false;       // the Pause key held went down with Ctrl              // the window needs its picture again, changed or not
+    bool m_exposed = true;               // the window needs its whole picture again
+    bool m_pause_is_break = false;       // the Pause key held went down with Ctrl
     std::vector<std::uint32_t> m_shown;  // the screen as last presented
     std::optional<DWORD> m_blink_due;  // when the caret shown last blinks by itself
     double m_budget_ms = 25.0;  // what presents may still cost now (see drawn())

@@ -2,10 +2,14 @@
 
 #include "platform/screen/script.h"
 
+#include "platform/latin1.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace platform::screen {
@@ -34,29 +38,21 @@ bool parse_number(const std::string& s, long long max, long long* out) {
     return true;
 }
 
-// The script is UTF-8; the platform's characters are single bytes (Latin-1).
+// The script is UTF-8; the platform's characters are single bytes (Latin-1), and only the
+// printable ones can be typed.
 bool to_latin1(const std::string& utf8, std::string* out, std::string* reason) {
-    out->clear();
-    for (std::size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        unsigned cp = 0;
-        std::size_t len = 1;
-        if (c < 0x80) cp = c;
-        else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size() &&
-                 (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-            len = 2;
-        } else {
-            *reason = "a character of the text cannot be typed (only Latin-1 characters can)";
-            return false;
-        }
-        if (cp < 0x20 || cp == 0x7F || cp > 0xFF || (cp >= 0x80 && cp < 0xA0)) {
-            *reason = "a character of the text cannot be typed (only Latin-1 characters can)";
-            return false;
-        }
-        out->push_back(static_cast<char>(cp));
-        i += len;
+    // A NUL would end the text for the conversion: it is one more character that cannot be typed.
+    const std::optional<std::string> text =
+        utf8.find('\0') == std::string::npos ? latin1_from_utf8_text(utf8.c_str()) : std::nullopt;
+    const auto typeable = [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xA0);
+    };
+    if (!text || !std::all_of(text->begin(), text->end(), typeable)) {
+        *reason = "a character of the text cannot be typed (only Latin-1 characters can)";
+        return false;
     }
+    *out = *text;
     return true;
 }
 

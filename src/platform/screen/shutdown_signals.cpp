@@ -42,12 +42,21 @@ bool poll_shutdown_signal() {
 }
 
 int run_on_device(host::Device& device, const std::function<int()>& program) {
+    // A write past the file-size limit fails with EFBIG, which the file services report as
+    // any failed write, rather than killing the program with its files unwritten.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction file_size_before {};
+    sigaction(SIGXFSZ, &ignore, &file_size_before);
     struct Detach {
+        struct sigaction file_size;
         ~Detach() {
             host::set_device(nullptr);
             restore_shutdown_signals();
+            sigaction(SIGXFSZ, &file_size, nullptr);
         }
-    } detach;
+    } detach{file_size_before};
     install_shutdown_signals();
     host::set_device(&device);
     return program();

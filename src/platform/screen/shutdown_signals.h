@@ -13,8 +13,8 @@ void restore_shutdown_signals();
 // Requests the shut-down if a signal has come in since; true when one has.
 bool poll_shutdown_signal();
 
-// Runs the program with `device` as the platform's device and the shut-down signals caught;
-// both are undone when the program returns or unwinds.
+// Runs the program with `device` as the platform's device, the shut-down signals caught and
+// SIGXFSZ ignored; all are undone when the program returns or unwinds.
 int run_on_device(host::Device& device, const std::function<int()>& program);
 
 }  // namespace platform::screen

@@ -4,7 +4,7 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/kernel/kernel.h"
-#include "platform/screen/latin1.h"
+#include "platform/latin1.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/shutdown_signals.h"
 #include "platform/user/user.h"

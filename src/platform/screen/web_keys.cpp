@@ -2,7 +2,7 @@
 
 #include "platform/screen/web_keys.h"
 
-#include "platform/screen/latin1.h"
+#include "platform/latin1.h"
 #include "platform/types.h"
 
 

@@ -1,19 +1,21 @@
 #include "platform/screen/whole_file.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::screen {
 
-bool write_whole_file(const std::string& file,
-                      const std::function<bool(std::FILE*, std::string*)>& fill,
-                      std::string* reason) {
-    const std::string temp = file + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        *reason = std::strerror(errno);
-        return false;
-    }
+namespace {
+
+// Writes the content into `f` and closes it; false with the reason when either fails.
+bool fill_and_close(std::FILE* f, const std::function<bool(std::FILE*, std::string*)>& fill,
+                    std::string* reason) {
     std::string why;
     errno = 0;
     bool ok = fill(f, &why) && std::fflush(f) == 0 && !std::ferror(f);
@@ -22,14 +24,74 @@ bool write_whole_file(const std::string& file,
         ok = false;
         saved = errno;
     }
-    if (!ok) {
-        *reason = !why.empty() ? why : std::strerror(saved ? saved : EIO);
-        std::remove(temp.c_str());
+    if (!ok) *reason = !why.empty() ? why : std::strerror(saved ? saved : EIO);
+    return ok;
+}
+
+// Where the file's name leads: the path itself, or the file at the end of its symbolic links,
+// so that a link stays a link and its target gets the content.
+std::string resolved(const std::string& file) {
+    char real[PATH_MAX];
+    if (::realpath(file.c_str(), real) != nullptr) return real;
+    return file;
+}
+
+// Creates a file beside the target under a name nothing else uses (".NAME.PID-N"), with the
+// permissions a new file gets (the umask applied by the system); its descriptor, or -1.
+int create_unique(const std::string& dir, const std::string& name, std::string* temp) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp =
+            dir + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool write_whole_file(const std::string& file,
+                      const std::function<bool(std::FILE*, std::string*)>& fill,
+                      std::string* reason) {
+    struct stat st {};
+    const bool exists = ::stat(file.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device, a pipe: it is written as it is; there is nothing to replace.
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        if (!f) {
+            *reason = std::strerror(errno);
+            return false;
+        }
+        return fill_and_close(f, fill, reason);
+    }
+    const std::string target = exists ? resolved(file) : file;
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    // A name beside the target that nothing else uses, so that no file of the user's is
+    // touched on the way.
+    std::string temp;
+    const int fd = create_unique(dir, name, &temp);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
         return false;
     }
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
+    if (exists) ::fchmod(fd, st.st_mode & 07777);  // the file it replaces keeps its permissions
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
         *reason = std::strerror(errno);
-        std::remove(temp.c_str());
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (!fill_and_close(f, fill, reason)) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        *reason = std::strerror(errno);
+        ::unlink(temp.c_str());
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 // Texts between the desktop's UTF-8 and the platform's Latin-1.
 
-#include "platform/screen/latin1.h"
+#include "platform/latin1.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@ namespace {
 
 // Texts cross between the desktop's UTF-8 and the platform's Latin-1 whole, or not at all.
 TEST(Latin1, TextsConvertBetweenUtf8AndLatin1Whole) {
-    using platform::screen::latin1_from_utf8_text;
-    using platform::screen::utf8_from_latin1;
+    using platform::latin1_from_utf8_text;
+    using platform::utf8_from_latin1;
     EXPECT_EQ(latin1_from_utf8_text("/tmp/in.txt"), std::optional<std::string>("/tmp/in.txt"));
     EXPECT_EQ(latin1_from_utf8_text("caf\xc3\xa9 \xc3\xbf"), std::optional<std::string>("caf\xe9 \xff"));
     EXPECT_EQ(latin1_from_utf8_text(""), std::optional<std::string>(""));

@@ -71,12 +71,12 @@ TEST(ScriptParse, TypeTakesLatin1FromUtf8) {
 }
 
 struct BadLine {
-    const char* text;
+    std::string text;
     const char* error;
 };
 
 void PrintTo(const BadLine& b, std::ostream* os) {
-    for (const char* c = b.text; *c; ++c) *os << (*c == '\n' ? '|' : *c == '\x01' ? '?' : *c);
+    for (char c : b.text) *os << (c == '\n' ? '|' : c == '\x01' || c == '\0' ? '?' : c);
 }
 
 class ScriptBadLine : public ::testing::TestWithParam<BadLine> {};
@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"click 1 1 1\n", "s.txt:1: 'click' needs X and Y"},
         BadLine{"type\n", "s.txt:1: 'type' needs a text"},
         BadLine{"type a\x01\n", "s.txt:1: a character of the text cannot be typed (only Latin-1 characters can)"},
+        BadLine{std::string("type \0\n", 7), "s.txt:1: a character of the text cannot be typed (only Latin-1 characters can)"},
         BadLine{"key\n", "s.txt:1: 'key' needs a key name"},
         BadLine{"key Enter Bogus\n", "s.txt:1: unknown key 'Bogus'"},
         BadLine{"key Hyper+a\n", "s.txt:1: unknown modifier 'Hyper' in key 'Hyper+a'"},

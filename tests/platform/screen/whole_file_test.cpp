@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
 namespace {
 
 using platform::screen::write_whole_file;
@@ -42,5 +46,68 @@ TEST(WholeFile, SaysWhyWhenTheFolderIsMissing) {
     EXPECT_EQ(reason, "No such file or directory");
     EXPECT_TRUE(dir.names().empty());
 }
+
+// What a script names is written where it leads, and nothing else is touched: a link stays a
+// link (its target gets the content), a device is written as it is, and a file that happens to
+// have the temporary's old name stays as it was.
+struct Target {
+    const char* name;
+    std::function<std::string(const ScratchDir&)> make;   // the path to write
+    std::function<void(const ScratchDir&)> check;
+    std::vector<std::string> names_after;                  // the scratch folder's entries
+};
+
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
+
+class WholeFileTarget : public ::testing::TestWithParam<Target> {};
+
+TEST_P(WholeFileTarget, WritesWhereThePathLeads) {
+    const Target& t = GetParam();
+    ScratchDir dir("whole-file-target");
+    const std::string file = t.make(dir);
+    std::string reason;
+    ASSERT_TRUE(write_whole_file(file, [](std::FILE* f, std::string*) { return put(f, "new"); }, &reason))
+        << reason;
+    t.check(dir);
+    EXPECT_EQ(dir.names(), t.names_after);
+}
+
+namespace fs = std::filesystem;
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, WholeFileTarget,
+    ::testing::Values(
+        Target{"LinkToAFile",
+               [](const ScratchDir& d) {
+                   d.write("real.json", "old");
+                   fs::create_symlink("real.json", d.path("link.json"));
+                   return d.path("link.json");
+               },
+               [](const ScratchDir& d) {
+                   EXPECT_TRUE(fs::is_symlink(d.path("link.json")));
+                   EXPECT_EQ(ScratchDir::read(d.path("real.json")), "new");
+               },
+               {"link.json", "real.json"}},
+        Target{"LinkToADevice",
+               [](const ScratchDir& d) {
+                   fs::create_symlink("/dev/null", d.path("null.png"));
+                   return d.path("null.png");
+               },
+               [](const ScratchDir& d) {
+                   EXPECT_TRUE(fs::is_symlink(d.path("null.png")));
+                   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+               },
+               {"null.png"}},
+        Target{"APartFileBesideIt",
+               [](const ScratchDir& d) {
+                   d.write("shot.png.part", "mine");
+                   return d.path("shot.png");
+               },
+               [](const ScratchDir& d) {
+                   EXPECT_EQ(ScratchDir::read(d.path("shot.png")), "new");
+                   EXPECT_EQ(ScratchDir::read(d.path("shot.png.part")), "mine");
+               },
+               {"shot.png", "shot.png.part"}}),
+    [](const ::testing::TestParamInfo<Target>& p) { return std::string(p.param.name); });
 
 }  // namespace

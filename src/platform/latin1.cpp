@@ -1,6 +1,6 @@
-#include "platform/screen/latin1.h"
+#include "platform/latin1.h"
 
-namespace platform::screen {
+namespace platform {
 
 int latin1_from_utf8(const char* text) {
     auto c0 = static_cast<unsigned char>(text[0]);
@@ -48,4 +48,4 @@ std::optional<std::string> latin1_from_utf8_text(const char* text) {
     return latin1;
 }
 
-}  // namespace platform::screen
+}  // namespace platform

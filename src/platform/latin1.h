@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::screen {
+namespace platform {
 
 std::string utf8_from_latin1(const std::string& text);
 // The first character of UTF-8 text as Latin-1, or 0 when it has none or Latin-1 lacks it.
@@ -15,4 +15,4 @@ int latin1_from_utf8(const char* text);
 // wildcard).
 std::optional<std::string> latin1_from_utf8_text(const char* text);
 
-}  // namespace platform::screen
+}  // namespace platform

@@ -1,0 +1,38 @@
+#!/bin/sh
+# ./run from a data folder: it builds in the repository but starts zepra_1s in the folder it
+# was called from, where relative paths typed in the dialog must be found. The program runs on
+# an Xvfb display; its working folder is read from /proc. Exit 77 (skipped) without Xvfb.
+set -u
+src=$1
+command -v Xvfb >/dev/null 2>&1 || { echo "skipped: Xvfb is not installed"; exit 77; }
+work=$(mktemp -d /tmp/zepra-run-XXXXXX)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir "$work/data"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+cd "$work/data" || exit 1
+env -u ASAN_OPTIONS DISPLAY=":$(cat "$work/display")" SDL_AUDIODRIVER=dummy "$src/run" \
+    >"$work/run.log" 2>&1 &
+run_pid=$!
+# ./run execs zepra_1s once the build is done: the same process then has its name.
+app_cwd=
+for _ in $(seq 1800); do
+    if [ "$(cat "/proc/$run_pid/comm" 2>/dev/null)" = "zepra_1s" ]; then
+        app_cwd=$(readlink "/proc/$run_pid/cwd")
+        break
+    fi
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.5
+done
+kill -TERM "$run_pid" 2>/dev/null
+wait "$run_pid"
+[ -n "$app_cwd" ] || { echo "FAIL: zepra_1s did not start"; tail -20 "$work/run.log"; exit 1; }
+[ "$app_cwd" = "$work/data" ] || { echo "FAIL: zepra_1s runs in $app_cwd, not in $work/data"; exit 1; }
+echo "zepra_1s runs in the folder ./run was called from"
