@@ -23,6 +23,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!reason.empty()) std::fprintf(stderr, "zepra-glyph-table: %s\n", reason.c_str());
+    // The page must draw the desktop's pixels: a fallback face (a font cache that has lost
+    // DejaVu, say) would build a table that draws another font, so the build stops instead.
+    if (platform::gdi::system_font().family != "DejaVu Sans") {
+        std::fprintf(stderr,
+                     "zepra-glyph-table: the system font is %s (%s), not DejaVu Sans Bold; "
+                     "install fonts-dejavu-core, or rebuild the font cache with fc-cache -r\n",
+                     platform::gdi::system_font().family.c_str(),
+                     platform::gdi::system_font().file.c_str());
+        return 1;
+    }
     const std::string source = platform::gdi::glyph_table_source(platform::gdi::system_font());
 
     std::ifstream old(file, std::ios::binary);
