@@ -1,8 +1,8 @@
 # Sourced by ./run, ./test, bench/ and fuzz/run: makes sure the Debian packages a task needs are
 # present. Each names its groups: `ensure_packages program` for building and running the
 # executables, `program test web` for the tests, `program bench` for the benchmarks, `web` for
-# the page, `fuzz` for the fuzz targets. As root the missing ones are installed; otherwise the
-# one apt-get line is printed and the script stops.
+# the page, `fuzz` for the fuzz targets, `format` for CI's format check. As root the missing
+# ones are installed; otherwise the one apt-get line is printed and the script stops.
 ZEPRA_PACKAGES_program=(cmake g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev
     nlohmann-json3-dev fonts-dejavu-core)
 ZEPRA_PACKAGES_test=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils xclip man-db
@@ -11,6 +11,8 @@ ZEPRA_PACKAGES_bench=(libbenchmark-dev hyperfine time python3 xvfb xdotool)
 # The page: emscripten builds it (its optimiser needs node-acorn); Chromium runs it under test.
 ZEPRA_PACKAGES_web=(cmake emscripten node-acorn)
 ZEPRA_PACKAGES_fuzz=(cmake clang-14 libclang-rt-14-dev)
+# CI's checks of the tree: .ci/check-format.
+ZEPRA_PACKAGES_format=(clang-format)
 
 ensure_packages() {
     local missing=() p group list
