@@ -62,7 +62,8 @@ static unsigned char* block(const unsigned char* p, uint64_t todo, unsigned char
         uint64_t kept = kept_all & todo, fire = 0;
         if ((ends & todo) || count + __builtin_popcountll(kept) > quiet)
             fire = (ends | (spaces & after_kth(kept, margin - count + 1)) |
-                    after_kth(kept, LAST - count + 1)) & todo;
+                    after_kth(kept, LAST - count + 1)) &
+                   todo;
         uint64_t take = fire ? kept & ((fire & -fire) - 1) : kept;
         _mm512_storeu_si512(d, _mm512_maskz_compress_epi8(take, v));
         d += __builtin_popcountll(take);
@@ -100,8 +101,10 @@ static int put(const unsigned char* p, size_t n) {
 
 int main(int argc, char** argv) {
     for (int a = 1; a < argc; a++) {
-        if (strcmp(argv[a], "--cr") == 0) car = 13;
-        else margin = strtol(argv[a], NULL, 10);
+        if (strcmp(argv[a], "--cr") == 0)
+            car = 13;
+        else
+            margin = strtol(argv[a], NULL, 10);
     }
     static unsigned char in[CHUNK], out[3 * CHUNK + 64];
     for (;;) {

@@ -1,9 +1,9 @@
 // The filter and the channel byte loop, against a plain 2048-byte copy of the same file to
 // the same place. The input is 16 MiB of CR LF text with lines of 40 to 200 characters.
 
+#include "frame/channels/channels.h"
 #include "frame/task/runtime_error.h"
 #include "program/byte_loop.h"
-#include "frame/channels/channels.h"
 #include "program/filter.h"
 
 #include <benchmark/benchmark.h>

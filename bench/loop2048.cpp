@@ -1,9 +1,9 @@
 // The program's own channel loop over a whole file: channels #1 and #2 with the program's
 // 2048-byte buffers, the conversion defaults, convert_bytes to the end. For bench/compare.
 
+#include "frame/channels/channels.h"
 #include "frame/task/runtime_error.h"
 #include "program/byte_loop.h"
-#include "frame/channels/channels.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -6,13 +6,13 @@
 // of the key's command; the box is gone afterwards and the mouse is no longer captured.
 
 #include "frame/events/alert.h"
-#include "program/program.h"
 #include "frame/events/startup.h"
-#include "frame/task/task.h"
 #include "frame/events/window_proc.h"
+#include "frame/task/task.h"
 #include "platform/gdi/surface.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "program/program.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -73,7 +73,8 @@ struct QuietBox : zepra::ErrorBox {
 }
 
 void add_events(FuzzDevice& device, const std::uint8_t* p, std::size_t n) {
-    static constexpr int KEYS[] = {VK_RETURN, VK_SPACE, VK_ESCAPE, VK_TAB, VK_LEFT, VK_RIGHT, 'Y', 'N', 'A', '1'};
+    static constexpr int KEYS[] = {VK_RETURN, VK_SPACE, VK_ESCAPE, VK_TAB, VK_LEFT,
+                                   VK_RIGHT,  'Y',      'N',       'A',    '1'};
     for (std::size_t i = 0; i + 2 < n && device.events.size() < 24; i += 3) {
         host::InputEvent e;
         if (p[i] & 1) {
@@ -89,7 +90,11 @@ void add_events(FuzzDevice& device, const std::uint8_t* p, std::size_t n) {
             e.kind = host::InputKind::KeyDown;
             e.vk = vk;
             e.scan = host::scan_code_for(vk);
-            e.ch = vk == VK_TAB || vk == VK_LEFT || vk == VK_RIGHT ? 0 : (vk == VK_RETURN ? 13 : vk == VK_ESCAPE ? 27 : (vk >= 'A' && vk <= 'Z' ? vk + 32 : vk));
+            e.ch = vk == VK_TAB || vk == VK_LEFT || vk == VK_RIGHT
+                       ? 0
+                       : (vk == VK_RETURN   ? 13
+                          : vk == VK_ESCAPE ? 27
+                                            : (vk >= 'A' && vk <= 'Z' ? vk + 32 : vk));
             device.events.push_back(e);
             e.kind = host::InputKind::KeyUp;
             e.ch = 0;
@@ -106,10 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int default_button = static_cast<std::int8_t>(data[1]) % 12;
     const std::size_t event_bytes = data[2] % 48;
     if (size < 3 + event_bytes) return 0;
-    const std::string rest(reinterpret_cast<const char*>(data + 3 + event_bytes), size - 3 - event_bytes);
+    const std::string rest(reinterpret_cast<const char*>(data + 3 + event_bytes),
+                           size - 3 - event_bytes);
     const std::size_t zero = rest.find('\0');
     const std::string text = rest.substr(0, zero);
-    const std::string buttons = zero == std::string::npos ? std::string("OK") : rest.substr(zero + 1);
+    const std::string buttons =
+        zero == std::string::npos ? std::string("OK") : rest.substr(zero + 1);
 
     host::reset_platform();
     kernel::use_virtual_clock(0);
@@ -131,11 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (!ended) {
             bool ok = false;
-            const auto layout = zepra::control::layout_alert(type, text, buttons, 8, 16, 32, 32, 640, 480, &ok);
+            const auto layout =
+                zepra::control::layout_alert(type, text, buttons, 8, 16, 32, 32, 640, 480, &ok);
             if (!ok && result != -1) fail("a box without labels gave", result);
-            if (ok && !(result == 0 || result == 2 || (result >= 1 && result <= layout.button_count)))
+            if (ok &&
+                !(result == 0 || result == 2 || (result >= 1 && result <= layout.button_count)))
                 fail("a result that no button or key gives", result);
-            if (host::window_tree().size() != before) fail("windows left behind", static_cast<int>(host::window_tree().size()));
+            if (host::window_tree().size() != before)
+                fail("windows left behind", static_cast<int>(host::window_tree().size()));
             if (GetCapture() != 0) fail("the mouse still captured", GetCapture());
             gdi::Surface screen(640, 480);
             host::compose(screen);

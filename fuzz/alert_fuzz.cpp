@@ -76,8 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::count(a.joined_text.begin(), a.joined_text.end(), '\n') < lines)
         fail("a line without its line end");
     if (a.w <= 0 || a.h <= 0) fail("a box of no size");
-    const int last_button_right =
-        a.button_x0 + (a.button_count - 1) * a.button_step + a.button_w;
+    const int last_button_right = a.button_x0 + (a.button_count - 1) * a.button_step + a.button_w;
     if (a.button_x0 < 0 || last_button_right > a.w) fail("a button outside the box");
     // With a font of 8 pixels or more the row of buttons (by + 8 high) fits under the text.
     if (by >= 8 && a.button_y + a.button_h > a.h) fail("the button row below the box");

@@ -4,13 +4,11 @@
 // what a deliberately plain model of the rules writes, and the filter's variables must end
 // the same. The input is converted in two runs on one task, as two STARTs would.
 
-#include "frame/task/fpu.h"
-#include "program/program_state.h"
-#include "program/byte_loop.h"
 #include "frame/channels/channels.h"
 #include "frame/task/channel_state.h"
-
-#include <unistd.h>
+#include "frame/task/fpu.h"
+#include "program/byte_loop.h"
+#include "program/program_state.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -75,7 +74,8 @@ struct Scratch {
     std::string dir;
     Scratch() {
         dir = "/dev/shm/zepra-filter-fuzz-" + std::to_string(::getpid());
-        if (!std::filesystem::is_directory("/dev/shm")) dir = "/tmp/zepra-filter-fuzz-" + std::to_string(::getpid());
+        if (!std::filesystem::is_directory("/dev/shm"))
+            dir = "/tmp/zepra-filter-fuzz-" + std::to_string(::getpid());
         std::filesystem::create_directories(dir);
     }
     ~Scratch() {
@@ -121,7 +121,8 @@ std::string run(zepra::Program& task, const Scratch& s, const std::string& in, c
     OPEN(task, "i", INPUT_CHANNEL, in_path, 128);
     OPEN(task, "o", 2, out_path, 128);
     for (;;) {
-        ConvertResult r = fast ? convert_bytes(task, st.chunk) : convert_bytes_per_byte(task, st.chunk);
+        ConvertResult r =
+            fast ? convert_bytes(task, st.chunk) : convert_bytes_per_byte(task, st.chunk);
         if (r.bytes > st.chunk) std::abort();
         if (r.at_end) break;
         if (r.bytes == 0) {
@@ -142,10 +143,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Byte 0: the line-end byte; mostly the program's 10 and 13, but any value is legal to the
     // rules (and one outside 0..255 never matches an input byte).
     switch (data[0] >> 6) {
-    case 0: st.car = 10; break;
-    case 1: st.car = 13; break;
-    case 2: st.car = data[0] & 0x3F ? data[1] : 32; break;
-    default: st.car = (data[0] & 1) ? -1 : 256 + data[1]; break;
+    case 0:
+        st.car = 10;
+        break;
+    case 1:
+        st.car = 13;
+        break;
+    case 2:
+        st.car = data[0] & 0x3F ? data[1] : 32;
+        break;
+    default:
+        st.car = (data[0] & 1) ? -1 : 256 + data[1];
+        break;
     }
     // Bytes 1-4: the margin; small values near the interesting edges mostly.
     std::int32_t raw;

@@ -4,9 +4,9 @@
 // Texts whose number is a plain whole number (decimal digits without point or exponent, or one
 // of the base 16, 2 and 8 forms) are also checked against a value computed here from scratch.
 
+#include "frame/number/number.h"
 #include "frame/task/fpu.h"
 #include "frame/task/task.h"
-#include "frame/number/number.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -76,7 +76,8 @@ std::optional<Expected> model(std::string_view t) {
         char c = rest.size() > 1 ? rest[1] : '\0';
         if (c == 'H' || c == 'h') return Expected{false, whole_model(after(2), 4)};
         if (c == 'X' || c == 'x') return Expected{false, whole_model(after(2), 1)};
-        if (c == 'O' || c == 'o' || c == 'Q' || c == 'q') return Expected{false, whole_model(after(2), 3)};
+        if (c == 'O' || c == 'o' || c == 'Q' || c == 'q')
+            return Expected{false, whole_model(after(2), 3)};
         return Expected{false, whole_model(after(1), 4)};
     }
     std::size_t i = 0;
@@ -124,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const zepra::ProcessExit& exit) {
         if (exit.code != 3 || task->last_error != 3) fail("an error other than 3", text);
-        if (box.shown != 1 || box.last != "ZEPRA Runtime Error  003") fail("a wrong error box", text);
+        if (box.shown != 1 || box.last != "ZEPRA Runtime Error  003")
+            fail("a wrong error box", text);
         if (expected && !expected->error3) fail("error 3 where a margin was due", text);
     }
     zepra::fpu_reset();

@@ -33,19 +33,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ok = parse_script("fuzz.script", text, &script, &error);
     if (!ok) {
         const std::string prefix = "fuzz.script:";
-        if (error.compare(0, prefix.size(), prefix) != 0) fail("error without the script name", error);
+        if (error.compare(0, prefix.size(), prefix) != 0)
+            fail("error without the script name", error);
         std::size_t at = prefix.size();
         int line = 0;
         while (at < error.size() && error[at] >= '0' && error[at] <= '9' && line < 100000000)
             line = line * 10 + (error[at++] - '0');
-        if (line < 1 || line > line_count) fail("error names a line the script does not have", error);
-        if (error.compare(at, 2, ": ") != 0 || error.size() <= at + 2) fail("error without a reason", error);
+        if (line < 1 || line > line_count)
+            fail("error names a line the script does not have", error);
+        if (error.compare(at, 2, ": ") != 0 || error.size() <= at + 2)
+            fail("error without a reason", error);
         return 0;
     }
 
     int previous = 0;
     for (const ScriptLine& l : script.lines) {
-        if (l.number <= previous || l.number > line_count) fail("line numbers out of order", std::to_string(l.number));
+        if (l.number <= previous || l.number > line_count)
+            fail("line numbers out of order", std::to_string(l.number));
         previous = l.number;
         if (l.steps.empty()) fail("a line with nothing to carry out", std::to_string(l.number));
         for (const Step& s : l.steps) {
@@ -55,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case StepKind::DblClick:
             case StepKind::Press:
             case StepKind::Release:
-                if (s.x < 0 || s.x > 639 || s.y < 0 || s.y > 479) fail("a point off the screen", std::to_string(l.number));
+                if (s.x < 0 || s.x > 639 || s.y < 0 || s.y > 479)
+                    fail("a point off the screen", std::to_string(l.number));
                 break;
             case StepKind::Wait:
                 if (s.ms > 86'400'000u) fail("a wait beyond a day", std::to_string(s.ms));
@@ -64,26 +69,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (s.text.empty()) fail("an empty text to type", std::to_string(l.number));
                 for (char c : s.text) {
                     const unsigned ch = static_cast<unsigned char>(c);
-                    if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0)) fail("an untypeable character", std::to_string(ch));
+                    if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0))
+                        fail("an untypeable character", std::to_string(ch));
                     KeyStroke k = key_for_char(static_cast<int>(ch));
-                    if (press_events(k).empty()) fail("a character that makes no key event", std::to_string(ch));
+                    if (press_events(k).empty())
+                        fail("a character that makes no key event", std::to_string(ch));
                 }
                 break;
             case StepKind::Key:
             case StepKind::KeyDown:
             case StepKind::KeyUp:
                 if (s.keys.empty()) fail("a key step without keys", std::to_string(l.number));
-                if (s.kind != StepKind::Key && s.keys.size() != 1) fail("keydown/keyup with several keys", std::to_string(l.number));
+                if (s.kind != StepKind::Key && s.keys.size() != 1)
+                    fail("keydown/keyup with several keys", std::to_string(l.number));
                 for (const KeyStroke& k : s.keys) {
-                    if (k.vk <= 0 || k.vk > 255) fail("a key without a virtual key", std::to_string(k.vk));
+                    if (k.vk <= 0 || k.vk > 255)
+                        fail("a key without a virtual key", std::to_string(k.vk));
                     const auto events = press_events(k);
-                    if (events.size() != 2 * (k.modifiers.size() + 1)) fail("a press that is not downs and ups", std::to_string(events.size()));
-                    if (down_events(k).size() + up_events(k).size() != events.size()) fail("downs and ups disagree", "");
+                    if (events.size() != 2 * (k.modifiers.size() + 1))
+                        fail("a press that is not downs and ups", std::to_string(events.size()));
+                    if (down_events(k).size() + up_events(k).size() != events.size())
+                        fail("downs and ups disagree", "");
                 }
                 break;
             case StepKind::Snapshot:
             case StepKind::Dump:
-                if (s.text.empty()) fail("a snapshot or dump without a file", std::to_string(l.number));
+                if (s.text.empty())
+                    fail("a snapshot or dump without a file", std::to_string(l.number));
                 break;
             case StepKind::Cpu286:
                 fail("'cpu 286' handed on as a step", std::to_string(l.number));

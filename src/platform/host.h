@@ -19,12 +19,12 @@ enum class InputKind { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp };
 
 struct InputEvent {
     InputKind kind = InputKind::MouseMove;
-    int vk = 0;        // virtual key (keys)
-    int scan = 0;      // PC scan code, set 1 (keys)
-    int ch = 0;        // the character a KeyDown types (0: none); TranslateMessage makes WM_CHAR
-    int button = 0;    // 0 left, 1 right, 2 middle (buttons)
-    POINT pt{};        // screen position of the cursor (mouse events)
-    DWORD time = 0;    // time stamp, milliseconds
+    int vk = 0;      // virtual key (keys)
+    int scan = 0;    // PC scan code, set 1 (keys)
+    int ch = 0;      // the character a KeyDown types (0: none); TranslateMessage makes WM_CHAR
+    int button = 0;  // 0 left, 1 right, 2 middle (buttons)
+    POINT pt{};      // screen position of the cursor (mouse events)
+    DWORD time = 0;  // time stamp, milliseconds
 };
 
 // Puts an event into the input queue. The input state (keys down, the cursor, the buttons)
@@ -60,8 +60,8 @@ void set_device(Device* device);  // nullptr: no device (tests that drive the qu
 Device* device();
 
 // Called by user/ and gdi/ at the points above; they forward to the device, if any.
-void notify_idle_call();     // one call that took no message; the 8th in a row calls idle()
-void notify_message_taken(); // resets the idle count
+void notify_idle_call();      // one call that took no message; the 8th in a row calls idle()
+void notify_message_taken();  // resets the idle count
 void notify_drawn();
 int beep_count();
 void count_beep();  // counts a MessageBeep and lets the device sound it
@@ -102,7 +102,7 @@ struct WindowInfo {
     RECT client{};  // client area, screen coordinates
     bool visible = false;
     bool enabled = false;
-    int check = -1;  // buttons: BM_GETCHECK; -1 for other classes
+    int check = -1;                    // buttons: BM_GETCHECK; -1 for other classes
     std::vector<WindowInfo> children;  // creation order
 };
 std::vector<WindowInfo> window_tree();  // top-level windows, topmost first

@@ -37,7 +37,10 @@ std::optional<std::string> latin1_from_utf8_text(const char* text) {
             continue;
         }
         // The lead byte tells the sequence's length; its continuation bytes are skipped.
-        int length = (*p & 0xE0) == 0xC0 ? 2 : (*p & 0xF0) == 0xE0 ? 3 : (*p & 0xF8) == 0xF0 ? 4 : 1;
+        int length = (*p & 0xE0) == 0xC0   ? 2
+                     : (*p & 0xF0) == 0xE0 ? 3
+                     : (*p & 0xF8) == 0xF0 ? 4
+                                           : 1;
         int cp = latin1_from_utf8(reinterpret_cast<const char*>(p));
         int taken = 1;
         while (taken < length && (p[taken] & 0xC0) == 0x80) ++taken;

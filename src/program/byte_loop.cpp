@@ -108,8 +108,8 @@ inline Mask after_kth(Mask kept, int count, std::int64_t k) {
     if (k <= 0) return ~Mask{0};
     if (k > count) return 0;
     // Text keeps a run of bytes more often than not.
-    const int at = one_run(kept) ? lowest(kept) + static_cast<int>(k) - 1
-                                 : kth_bit(kept, static_cast<int>(k));
+    const int at =
+        one_run(kept) ? lowest(kept) + static_cast<int>(k) - 1 : kth_bit(kept, static_cast<int>(k));
     return at == 63 ? 0 : ~Mask{0} << (at + 1);
 }
 

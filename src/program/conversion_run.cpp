@@ -1,16 +1,16 @@
 #include "program/conversion_run.h"
 
+#include "frame/channels/channels.h"
+#include "frame/data/data.h"
+#include "frame/dialogs/dialog_service.h"
 #include "frame/events/alert.h"
 #include "frame/events/keyget.h"
-#include "program/byte_loop.h"
-#include "program/dispatch.h"
-#include "frame/channels/channels.h"
-#include "frame/dialogs/dialog_service.h"
-#include "program/main_dialog.h"
-#include "frame/data/data.h"
-#include "program/meter.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
+#include "program/byte_loop.h"
+#include "program/dispatch.h"
+#include "program/main_dialog.h"
+#include "program/meter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +52,8 @@ bool P_OPFILE(Program& task) {
     }
     conversion::OPEN(task, "i", 1, c.X_INFILE, 128);
     c.L_BYTES_TOT = conversion::LOF(task, 1);
-    c.L_METER_DIV = static_cast<std::int64_t>(std::trunc(static_cast<double>(c.L_BYTES_TOT) / 10.0));
+    c.L_METER_DIV =
+        static_cast<std::int64_t>(std::trunc(static_cast<double>(c.L_BYTES_TOT) / 10.0));
     conversion::OPEN(task, "o", 2, c.X_OUTFILE, 128);
     return true;
 }

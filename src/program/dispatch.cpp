@@ -4,10 +4,10 @@
 #include "program/dispatch.h"
 
 #include "frame/channels/channels.h"
+#include "frame/dialogs/dialog_service.h"
 #include "frame/events/quit.h"
 #include "frame/windows/graphics_window.h"
 #include "program/conversion_run.h"
-#include "frame/dialogs/dialog_service.h"
 #include "program/main_dialog.h"
 
 namespace zepra {
@@ -16,13 +16,18 @@ void P_EVALMESSAGE(Program& task) {
     const std::int32_t id = task.control.event[control::EV_CONTROL];
     if (id < 0 || id > 65535) return;
     switch (id) {
-    case 105: P_MAIN(task); break;
+    case 105:
+        P_MAIN(task);
+        break;
     case 106:
         CLOSEDIALOG(task, 0);
         QUIT(task);
     case 112:
-    case 113: P_RADIOBUTTON(task); break;
-    default: break;
+    case 113:
+        P_RADIOBUTTON(task);
+        break;
+    default:
+        break;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "program/main_dialog.h"
 
-#include "frame/number/number.h"
 #include "frame/dialogs/dialog_service.h"
+#include "frame/number/number.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -22,12 +22,12 @@ struct ControlRow {
 
 // Styles as passed; the dialog service adds WS_CHILD and WS_VISIBLE. Id 111 is carried by the
 // margin field and the group box: a lookup by id finds the field, which comes first.
-constexpr DWORD EDIT_STYLE = 0x10810000;    // visible, border, tab stop; no ES_AUTOHSCROLL
-constexpr DWORD PUSH_STYLE = 0x10000000;    // visible push button, not a default one
-constexpr DWORD LABEL_STYLE = 0x1000000C;   // visible SS_LEFTNOWORDWRAP
-constexpr DWORD GROUP_STYLE = 0x02000007;   // WS_CLIPCHILDREN, BS_GROUPBOX
-constexpr DWORD CR_STYLE = 0x10010029;      // visible, tab stop, auto radio, text on the left
-constexpr DWORD LF_STYLE = 0x10000029;      // the same without the tab stop
+constexpr DWORD EDIT_STYLE = 0x10810000;   // visible, border, tab stop; no ES_AUTOHSCROLL
+constexpr DWORD PUSH_STYLE = 0x10000000;   // visible push button, not a default one
+constexpr DWORD LABEL_STYLE = 0x1000000C;  // visible SS_LEFTNOWORDWRAP
+constexpr DWORD GROUP_STYLE = 0x02000007;  // WS_CLIPCHILDREN, BS_GROUPBOX
+constexpr DWORD CR_STYLE = 0x10010029;     // visible, tab stop, auto radio, text on the left
+constexpr DWORD LF_STYLE = 0x10000029;     // the same without the tab stop
 
 constexpr int FIELD_IN = 0, FIELD_OUT = 1, FIELD_MARGIN = 2;
 
@@ -74,7 +74,8 @@ void P_GETTEXT(Program& task) {
     constexpr int IDS[] = {100, 101, 111};
     for (int field = 0; field < 3; ++field) {
         const platform::HWND control = DLGITEM(task, 0, IDS[field]);
-        const int length = platform::GetWindowText(control, buffer, static_cast<int>(sizeof buffer));
+        const int length =
+            platform::GetWindowText(control, buffer, static_cast<int>(sizeof buffer));
         if (length > 0) {
             task.conv.X_A.assign(buffer, strnlen(buffer, sizeof buffer));
             field_variable(task, field) = task.conv.X_A;
@@ -86,8 +87,8 @@ void P_GETTEXT(Program& task) {
 
 void P_RADIOBUTTON(Program& task) {
     dialog::MainDialogVars& d = task.main_dialog;
-    d.W_CHECK_TEST = platform::LOWORD(static_cast<platform::DWORD>(
-        SENDMSG(task, d.W_RADIO1_ID, platform::BM_GETCHECK, 0, 0)));
+    d.W_CHECK_TEST = platform::LOWORD(
+        static_cast<platform::DWORD>(SENDMSG(task, d.W_RADIO1_ID, platform::BM_GETCHECK, 0, 0)));
     if (d.W_CHECK_TEST != 0) {
         task.conv.L_CAR = 13;
         return;

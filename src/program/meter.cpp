@@ -1,8 +1,8 @@
 #include "program/meter.h"
 
+#include "frame/data/data.h"
 #include "frame/events/keyget.h"
 #include "frame/task/runtime_error.h"
-#include "frame/data/data.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/platform.h"
 

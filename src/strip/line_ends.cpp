@@ -100,8 +100,8 @@ CheckCounts check_input(Program& task) {
 std::string check_report(const CheckCounts& k, int kept) {
     auto n = [](std::uint64_t v) { return std::to_string(v); };
     std::string line = n(k.lf) + " LF, " + n(k.cr) + " CR; " + n(k.dropped) +
-                       " bytes dropped; lines broken: " + n(k.margin_breaks) +
-                       " at the margin, " + n(k.hard_breaks) + " at 80; ";
+                       " bytes dropped; lines broken: " + n(k.margin_breaks) + " at the margin, " +
+                       n(k.hard_breaks) + " at 80; ";
     const bool joined = (kept == 13 ? k.cr : k.lf) == 0 && (kept == 13 ? k.lf : k.cr) > 0;
     if (k.unchanged()) return line + "unchanged";
     if (!joined) return line + "would change";

@@ -7,13 +7,13 @@
 #include "strip/strip.h"
 
 #include "frame/channels/channels.h"
-#include "frame/task/fpu.h"
 #include "frame/number/number.h"
+#include "frame/task/fpu.h"
 #include "frame/task/runtime_error.h"
-#include "program/program_state.h"
 #include "platform/dos/dos.h"
 #include "program/byte_loop.h"
 #include "program/filter.h"
+#include "program/program_state.h"
 #include "strip/line_ends.h"
 #include "strip/options.h"
 #include "strip/progress.h"
@@ -74,10 +74,14 @@ public:
                               : m_task.last_error == 3            ? margin_subject(m_margin)
                                                                   : std::string();
         std::string what = text;
-        if (c.error_os != 0) what += std::string(" (") + std::strerror(c.error_os) + ")";
-        else if (m_task.last_error == -28) what += " (disk full)";
-        else if (m_task.last_error == -12) what += std::string(" (") + std::strerror(ENOMEM) + ")";
-        else if (m_task.last_error == 3) what += " (margin out of range)";
+        if (c.error_os != 0)
+            what += std::string(" (") + std::strerror(c.error_os) + ")";
+        else if (m_task.last_error == -28)
+            what += " (disk full)";
+        else if (m_task.last_error == -12)
+            what += std::string(" (") + std::strerror(ENOMEM) + ")";
+        else if (m_task.last_error == 3)
+            what += " (margin out of range)";
         m_progress.interrupt();
         complain(subject, what);
     }
@@ -204,8 +208,8 @@ public:
     Conversion(const Options& options, const Job& job)
         : m_options(options), m_job(job), m_input_name(display_name(job.input, "standard input")),
           m_progress(m_input_name, show_progress(options, job)),
-          m_box(m_task, m_input_name, display_name(job.output, "standard output"),
-                options.margin, m_progress) {
+          m_box(m_task, m_input_name, display_name(job.output, "standard output"), options.margin,
+                m_progress) {
         m_task.error_box = &m_box;
         fpu_init(m_task);
         conversion::set_startup_defaults(m_task.conv);
@@ -240,7 +244,8 @@ private:
         }
         if (::isatty(STDERR_FILENO) == 0) return false;
         if (job.output != "-" || ::isatty(STDOUT_FILENO) == 0) return true;
-        struct stat out {}, err {};
+        struct stat out {
+        }, err{};
         return ::fstat(STDOUT_FILENO, &out) != 0 || ::fstat(STDERR_FILENO, &err) != 0 ||
                out.st_rdev != err.st_rdev;
     }
@@ -370,8 +375,8 @@ private:
         if (joined && in_place && !m_options.force) {
             m_temp.discard();
             m_progress.interrupt();
-            complain(m_input_name, joined_reason(m_options.line_end) +
-                                       "; left as it was (--force converts it)");
+            complain(m_input_name,
+                     joined_reason(m_options.line_end) + "; left as it was (--force converts it)");
             return REFUSED;
         }
         if (m_temp.fd() >= 0) {
@@ -527,8 +532,10 @@ int run(int argc, char** argv) {
         Conversion conversion(o, job);
         const int outcome = conversion.run();
         if (conversion.broken_pipe()) end_by_broken_pipe();
-        if (outcome == REFUSED) status = REFUSED;
-        else if (outcome != DONE && failed == 0) failed = outcome;
+        if (outcome == REFUSED)
+            status = REFUSED;
+        else if (outcome != DONE && failed == 0)
+            failed = outcome;
     }
     return failed != 0 ? failed : status;
 }

@@ -49,8 +49,7 @@ void clear_named() {
 std::string suffix() {
     static unsigned long long state = static_cast<unsigned long long>(::getpid()) << 32 ^
                                       static_cast<unsigned long long>(std::time(nullptr));
-    static const char letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     state = state * 6364136223846793005ULL + 1442695040888963407ULL +
@@ -98,9 +97,9 @@ void handle_fatal_signals() {
         sigemptyset(&mine.sa_mask);
         ::sigaction(sig, &mine, nullptr);
     };
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1,
-                    SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF,
-                    SIGPOLL, SIGPWR, SIGSYS}) {
+    for (int sig : {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                    SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                    SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS}) {
         take(sig);
     }
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) take(sig);
@@ -155,8 +154,10 @@ int TempFile::commit(bool sync) {
             std::string name = hidden_name(m_target) + suffix();
             set_named(name);
             error = link_unnamed(name);
-            if (error == 0) m_named = name;
-            else clear_named();
+            if (error == 0)
+                m_named = name;
+            else
+                clear_named();
         }
         if (error == 0 && m_named.empty()) {
             ::close(m_fd);

@@ -15,7 +15,7 @@ namespace e2e {
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, rows top to bottom
+    std::vector<std::uint8_t> rgb;         // 3 bytes a pixel, rows top to bottom
     std::uint32_t at(int x, int y) const;  // 0xRRGGBB
 };
 

@@ -30,8 +30,8 @@ std::string thousand_bytes() {
 struct RunCase {
     const char* name;
     std::string input;
-    int beeps;          // at the end of the run
-    bool meter_stays;   // the meter is still open after the run
+    int beeps;         // at the end of the run
+    bool meter_stays;  // the meter is still open after the run
     std::string output;
 };
 
@@ -54,15 +54,18 @@ TEST_P(SmallRuns, MeterAndOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, SmallRuns,
-    ::testing::Values(
-        RunCase{"Empty", "", 0, true, ""},
-        RunCase{"FiveBytes", "ab\tc\x7f", 0, true, "abc\x7f"},
-        // A Ctrl-Z as the last byte is not read, so nine bytes make nine steps: 90 %.
-        RunCase{"CtrlZAtTheEnd", "abcdefghi\x1a", 0, true, "abcdefghi"},
-        RunCase{"CtrlZInside", "abcd\x1a" "efghij", 2, false, "abcdefghij"},
-        // 100 % after byte 10; the other 40 bytes are converted after the key.
-        RunCase{"FiftyBytes", std::string(49, 'q') + "\n", 2, false, std::string(49, 'q') + "\n"},
-        RunCase{"ThousandBytes", thousand_bytes(), 2, false, thousand_bytes()}),
+    ::testing::Values(RunCase{"Empty", "", 0, true, ""},
+                      RunCase{"FiveBytes", "ab\tc\x7f", 0, true, "abc\x7f"},
+                      // A Ctrl-Z as the last byte is not read, so nine bytes make nine steps: 90 %.
+                      RunCase{"CtrlZAtTheEnd", "abcdefghi\x1a", 0, true, "abcdefghi"},
+                      RunCase{"CtrlZInside",
+                              "abcd\x1a"
+                              "efghij",
+                              2, false, "abcdefghij"},
+                      // 100 % after byte 10; the other 40 bytes are converted after the key.
+                      RunCase{"FiftyBytes", std::string(49, 'q') + "\n", 2, false,
+                              std::string(49, 'q') + "\n"},
+                      RunCase{"ThousandBytes", thousand_bytes(), 2, false, thousand_bytes()}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // After a run of fewer than 10 bytes the meter stays open; the rebuilt dialog stands in front
@@ -90,9 +93,9 @@ TEST(ShortRun, MeterStaysOpenBehindTheRebuiltDialog) {
 TEST(ShortRun, ARaisedMeterShowsTheWindowColourWhereTheDialogCoveredIt) {
     ReplaySession s;
     s.write("small.in", "12345");
-    const RunResult r = s.run_text(
-        "type small.in\nkey Tab\ntype small.out\nkey Enter\nclick 300 247\n"
-        "dump raised.json\nsnapshot raised.png\nclick 528 216\n");
+    const RunResult r =
+        s.run_text("type small.in\nkey Tab\ntype small.out\nkey Enter\nclick 300 247\n"
+                   "dump raised.json\nsnapshot raised.png\nclick 528 216\n");
     ASSERT_EQ(r.exit_code, 0) << r.error_output;
     const json d = s.dump("raised.json");
     ASSERT_EQ(meter_of(d), &d.at("windows").at(0)) << "the meter is in front";
@@ -233,15 +236,17 @@ TEST(SameFile, RefusedWithTheInputIntactAndTheProgramGoesOn) {
 
 // A margin typed after the first run is the one the second START takes.
 TEST(SecondRun, TakesTheMarginTypedSinceTheFirst) {
-    const std::string line = "one two three four five six seven eight nine ten eleven twelve thirteen\n";
+    const std::string line =
+        "one two three four five six seven eight nine ten eleven twelve thirteen\n";
     ReplaySession s;
     s.write("m.in", line);
-    const RunResult r = s.run_text(
-        "type m.in\nkey Tab\ntype a.out\nkey Tab\ntype 72\nkey Enter\nkey Space\n"
-        "key Tab\ntype b.out\nkey Tab\ntype 50\nkey Enter\nkey Space\nclick 528 216\n");
+    const RunResult r =
+        s.run_text("type m.in\nkey Tab\ntype a.out\nkey Tab\ntype 72\nkey Enter\nkey Space\n"
+                   "key Tab\ntype b.out\nkey Tab\ntype 50\nkey Enter\nkey Space\nclick 528 216\n");
     EXPECT_EQ(r.exit_code, 0) << r.error_output;
     EXPECT_EQ(s.read("a.out"), line);
-    EXPECT_EQ(s.read("b.out"), "one two three four five six seven eight nine ten eleven\ntwelve thirteen\n");
+    EXPECT_EQ(s.read("b.out"),
+              "one two three four five six seven eight nine ten eleven\ntwelve thirteen\n");
 }
 
 TEST(Keyboard, TabSpaceAndArrowsChooseTheLineEndAndAnEmptiedFieldKeepsItsPath) {
@@ -279,9 +284,9 @@ TEST(Keyboard, TabSpaceAndArrowsChooseTheLineEndAndAnEmptiedFieldKeepsItsPath) {
 TEST(Keyboard, APathCopiedFromOneFieldPastesIntoAnother) {
     ReplaySession s;
     s.write("clip.in", "a\r\nb\r\n");
-    const RunResult r = s.run_text(
-        "type clip.in\nkey Shift+Home\nkey Ctrl+C\nkey End\nkey Tab\nkey Shift+Insert\n"
-        "type .out\nkey Enter\ndump after.json\nclick 528 216\n");
+    const RunResult r =
+        s.run_text("type clip.in\nkey Shift+Home\nkey Ctrl+C\nkey End\nkey Tab\nkey Shift+Insert\n"
+                   "type .out\nkey Enter\ndump after.json\nclick 528 216\n");
     ASSERT_EQ(r.exit_code, 0) << r.error_output;
     EXPECT_EQ(s.read("clip.in.out"), "a\nb\n");
     const json d = s.dump("after.json");
@@ -292,9 +297,9 @@ TEST(Keyboard, APathCopiedFromOneFieldPastesIntoAnother) {
 // The dialog dragged by its caption: STOP is then found at its new place.
 TEST(Mouse, TheDialogMovesByItsCaptionAndStopWorksWhereItIsNow) {
     ReplaySession s;
-    const RunResult r = s.run_text(
-        "press 200 15\nmove 250 65\nrelease 300 115\ndump moved.json\nclick 528 216\n"
-        "click 628 316\n");
+    const RunResult r =
+        s.run_text("press 200 15\nmove 250 65\nrelease 300 115\ndump moved.json\nclick 528 216\n"
+                   "click 628 316\n");
     EXPECT_EQ(r.exit_code, 0) << r.error_output;
     const json d = s.dump("moved.json");
     EXPECT_EQ(find_window(d, "ZEPRA 1.00S")->at("rect"), json({170, 105, 515, 240}));
@@ -315,16 +320,18 @@ TEST(Keyboard, EnterWithTheFocusOnStopEndsTheProgram) {
 TEST(FileNames, OutsideAsciiAreTheNamesOnTheDisk) {
     ReplaySession s;
     s.write("caf\xc3\xa9.txt", "ab\tc\r\n");
-    const RunResult r = s.run_text("type caf\xc3\xa9.txt\nkey Tab\ntype r\xc3\xa9sum\xc3\xa9.out\nkey Enter\n");
+    const RunResult r =
+        s.run_text("type caf\xc3\xa9.txt\nkey Tab\ntype r\xc3\xa9sum\xc3\xa9.out\nkey Enter\n");
     EXPECT_EQ(r.exit_code, 125) << r.error_output;
     EXPECT_EQ(s.read("r\xc3\xa9sum\xc3\xa9.out"), "abc\n");
     for (const auto& e : std::filesystem::directory_iterator(s.dir()))
-        EXPECT_EQ(e.path().filename().string().find("r\xe9"), std::string::npos) << "a name with a raw Latin-1 byte";
+        EXPECT_EQ(e.path().filename().string().find("r\xe9"), std::string::npos)
+            << "a name with a raw Latin-1 byte";
 
     const char* bin = std::getenv("ZEPRA_BIN_DIR");
     const std::string strip = std::string(bin != nullptr ? bin : ZEPRA_BIN_DIR) + "/zepra-strip";
-    const std::string command = "cd '" + s.dir().string() + "' && '" + strip +
-                                "' caf\xc3\xa9.txt na\xc3\xafve.out 2>&1";
+    const std::string command =
+        "cd '" + s.dir().string() + "' && '" + strip + "' caf\xc3\xa9.txt na\xc3\xafve.out 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(s.read("na\xc3\xafve.out"), "abc\n");
 }

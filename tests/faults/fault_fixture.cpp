@@ -7,7 +7,6 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
-
 #include <unistd.h>
 
 namespace zepra::faults {
@@ -20,10 +19,14 @@ std::string sample_text(std::size_t size, unsigned seed) {
         int len = 40 + static_cast<int>(rng() % 161);
         for (int i = 0; i < len; ++i) {
             unsigned r = rng() % 100;
-            if (r < 15) s.push_back(' ');
-            else if (r == 15) s.push_back('\t');
-            else if (r == 16) s.push_back(static_cast<char>(0xE9));
-            else s.push_back(static_cast<char>('a' + rng() % 26));
+            if (r < 15)
+                s.push_back(' ');
+            else if (r == 15)
+                s.push_back('\t');
+            else if (r == 16)
+                s.push_back(static_cast<char>(0xE9));
+            else
+                s.push_back(static_cast<char>('a' + rng() % 26));
         }
         s += "\r\n";
     }

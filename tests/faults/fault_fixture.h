@@ -13,8 +13,8 @@
 
 namespace zepra::faults {
 
-using testing::ScratchDir;
 using testing::read_file;
+using testing::ScratchDir;
 
 // Text of CRLF lines of 40 to 200 characters with some tabs and bytes above 127, `size` bytes.
 std::string sample_text(std::size_t size, unsigned seed);

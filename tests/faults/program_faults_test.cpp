@@ -3,29 +3,28 @@
 // by a replay script, in a child process of its own (the fault is injected there, before the
 // program starts). The files must hold exactly what the rules say was written.
 
-#include "program/program.h"
-#include "frame/task/task.h"
 #include "fault_fixture.h"
+#include "frame/task/task.h"
 #include "monkey/conversion_model.h"
 #include "platform/kernel/kernel.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/shutdown_signals.h"
+#include "program/program.h"
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <signal.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
-#include <functional>
-#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace zepra::faults {
 namespace {
@@ -37,8 +36,8 @@ constexpr std::size_t BLOCK = 2048;
 
 // Starts the program with `script` in the scratch folder, in a child process; `arm` runs in
 // the child first.
-pid_t start_session(const ScratchDir& dir, const std::string& script,
-                    const std::function<void()>& arm = [] {}) {
+pid_t start_session(
+    const ScratchDir& dir, const std::string& script, const std::function<void()>& arm = [] {}) {
     dir.write("session.replay", script);
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -63,7 +62,8 @@ int wait_for(pid_t pid) {
     auto start = std::chrono::steady_clock::now();
     for (;;) {
         int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
@@ -73,14 +73,16 @@ int wait_for(pid_t pid) {
     }
 }
 
-int run_session(const ScratchDir& dir, const std::string& script,
-                const std::function<void()>& arm = [] {}) {
+int run_session(
+    const ScratchDir& dir, const std::string& script, const std::function<void()>& arm = [] {}) {
     return wait_for(start_session(dir, script, arm));
 }
 
-bool windows_have_text(const std::vector<platform::host::WindowInfo>& windows, const std::string& text) {
+bool windows_have_text(const std::vector<platform::host::WindowInfo>& windows,
+                       const std::string& text) {
     for (const auto& w : windows)
-        if (w.text.find(text) != std::string::npos || windows_have_text(w.children, text)) return true;
+        if (w.text.find(text) != std::string::npos || windows_have_text(w.children, text))
+            return true;
     return false;
 }
 
@@ -114,9 +116,10 @@ private:
 
 // As run_session, with the stop request sent once `when` holds; `after` sees the task once the
 // program has ended, in the child.
-int run_signalled_session(const ScratchDir& dir, const std::string& script, const std::function<void()>& arm,
-                          const SignalWhen::Condition& when,
-                          const std::function<void(const Program&)>& after = [](const Program&) {}) {
+int run_signalled_session(
+    const ScratchDir& dir, const std::string& script, const std::function<void()>& arm,
+    const SignalWhen::Condition& when,
+    const std::function<void(const Program&)>& after = [](const Program&) {}) {
     return run_session(dir, script, [&] {
         arm();
         platform::screen::Script parsed;
@@ -136,7 +139,8 @@ int run_signalled_session(const ScratchDir& dir, const std::string& script, cons
 }
 
 bool tree_has_text(const nlohmann::json& node, const std::string& text) {
-    if (node.contains("text") && node["text"].get<std::string>().find(text) != std::string::npos) return true;
+    if (node.contains("text") && node["text"].get<std::string>().find(text) != std::string::npos)
+        return true;
     for (const char* key : {"windows", "children"})
         if (node.contains(key))
             for (const auto& child : node[key])
@@ -151,11 +155,10 @@ nlohmann::json dump_of(const ScratchDir& dir, const std::string& name) {
 }
 
 // START on in.txt into out.txt with the default settings (LF, margin 60).
-const char* const START_RUN =
-    "type in.txt\n"
-    "key Tab\n"
-    "type out.txt\n"
-    "key Enter\n";
+const char* const START_RUN = "type in.txt\n"
+                              "key Tab\n"
+                              "type out.txt\n"
+                              "key Enter\n";
 
 // 20,000 bytes of text: ten input buffers, some nine output buffers, 100 % after byte 19,910.
 const std::string& input() {
@@ -163,7 +166,9 @@ const std::string& input() {
     return text;
 }
 
-std::string model_of(std::size_t input_bytes) { return model::convert(input().substr(0, input_bytes)); }
+std::string model_of(std::size_t input_bytes) {
+    return model::convert(input().substr(0, input_bytes));
+}
 
 struct IoFault {
     const char* name;
@@ -188,17 +193,17 @@ TEST_P(ProgramIoFault, ShowsTheErrorAndKeepsWhatWasWritten) {
     const IoFault& f = GetParam();
     m_dir.write("in.txt", input());
     m_dir.write("out.txt", std::string(50000, 'o'));  // longer than anything the run writes
-    const int code = run_session(m_dir, std::string(START_RUN) + "dump box.json\nkey Enter\n",
-                                 [&] {
-                                     if (f.file_limit == 0) {
-                                         platform::dos::testing::inject(f.op, f.fault, f.skip, 1, f.short_to);
-                                         return;
-                                     }
-                                     const rlimit limit{f.file_limit, f.file_limit};
-                                     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(93);
-                                 });
+    const int code = run_session(m_dir, std::string(START_RUN) + "dump box.json\nkey Enter\n", [&] {
+        if (f.file_limit == 0) {
+            platform::dos::testing::inject(f.op, f.fault, f.skip, 1, f.short_to);
+            return;
+        }
+        const rlimit limit{f.file_limit, f.file_limit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(93);
+    });
     EXPECT_EQ(code, f.exit_code);
-    EXPECT_TRUE(tree_has_text(dump_of(m_dir, "box.json"), f.box)) << read_file(m_dir.path("box.json"));
+    EXPECT_TRUE(tree_has_text(dump_of(m_dir, "box.json"), f.box))
+        << read_file(m_dir.path("box.json"));
     std::string want = model_of(f.converted);
     if (f.kept != std::string::npos) want.resize(f.kept);
     const std::string got = read_file(m_dir.path("out.txt"));
@@ -224,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         IoFault{"DiskFillsInsideABlock", Operation::write, Fault::short_count, 4, 700, 228,
                 "ZEPRA Runtime Error -028", input().size(), 4 * BLOCK + 700},
         // Past the file-size limit a write fails (EFBIG) after the bytes below the limit.
-        IoFault{"FileSizeLimit", Operation::write, Fault::fail, 0, 0, 243, "ZEPRA Runtime Error -013",
-                input().size(), 8 * BLOCK + 300, 8 * BLOCK + 300}),
+        IoFault{"FileSizeLimit", Operation::write, Fault::fail, 0, 0, 243,
+                "ZEPRA Runtime Error -013", input().size(), 8 * BLOCK + 300, 8 * BLOCK + 300}),
     [](const ::testing::TestParamInfo<IoFault>& p) { return std::string(p.param.name); });
 
 // A stop request (SIGTERM) never turns a run-time error into success: whether it was pending
@@ -237,29 +242,33 @@ struct StopOverError {
     const char* name;
     std::size_t size;  // of the input
     const char* output;
-    bool disk_fills;         // the disk takes nothing from the third block on
-    const char* signal_at;   // the text of the box at which the request comes; "": right after START
+    bool disk_fills;        // the disk takes nothing from the third block on
+    const char* signal_at;  // the text of the box at which the request comes; "": right after START
     int exit_code;
-    std::size_t kept;        // output bytes; npos: no output file
+    std::size_t kept;  // output bytes; npos: no output file
 };
 
 void PrintTo(const StopOverError& f, std::ostream* os) { *os << f.name; }
 
-class ProgramStopOverError : public FaultTest, public ::testing::WithParamInterface<StopOverError> {};
+class ProgramStopOverError : public FaultTest,
+                             public ::testing::WithParamInterface<StopOverError> {};
 
 TEST_P(ProgramStopOverError, EndsWithTheErrorsCode) {
     const StopOverError& f = GetParam();
     const std::string text = sample_text(f.size, 5);
     m_dir.write("in.txt", text);
-    const std::string script = std::string("type in.txt\nkey Tab\ntype ") + f.output + "\nkey Enter\n";
+    const std::string script =
+        std::string("type in.txt\nkey Tab\ntype ") + f.output + "\nkey Enter\n";
     const std::string at = f.signal_at;
     const int code = run_signalled_session(
         m_dir, script,
         [&] {
-            if (f.disk_fills) platform::dos::testing::inject(Operation::write, Fault::short_count, 2, 1, 0);
+            if (f.disk_fills)
+                platform::dos::testing::inject(Operation::write, Fault::short_count, 2, 1, 0);
         },
         [at](const platform::screen::HeadlessDevice& d) {
-            return at.empty() ? d.replay().finished() : windows_have_text(platform::host::window_tree(), at);
+            return at.empty() ? d.replay().finished()
+                              : windows_have_text(platform::host::window_tree(), at);
         });
     EXPECT_EQ(code, f.exit_code) << read_file(m_dir.path("stderr.txt"));
     if (f.kept == std::string::npos) {
@@ -274,9 +283,10 @@ TEST_P(ProgramStopOverError, EndsWithTheErrorsCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ProgramStopOverError,
-    ::testing::Values(StopOverError{"StopThenDiskFull", 200000, "out.txt", true, "", 228, 2 * BLOCK},
-                      StopOverError{"StopDuringTheDiskFullBox", 20000, "out.txt", true, "Runtime Error -028", 228,
+    ::testing::Values(StopOverError{"StopThenDiskFull", 200000, "out.txt", true, "", 228,
                                     2 * BLOCK},
+                      StopOverError{"StopDuringTheDiskFullBox", 20000, "out.txt", true,
+                                    "Runtime Error -028", 228, 2 * BLOCK},
                       StopOverError{"StopDuringTheCannotCreateBox", 20000, "missing/out.txt", false,
                                     "Runtime Error -024", 232, std::string::npos}),
     [](const ::testing::TestParamInfo<StopOverError>& p) { return std::string(p.param.name); });
@@ -293,7 +303,8 @@ struct KeyWaitShutdown {
 
 void PrintTo(const KeyWaitShutdown& k, std::ostream* os) { *os << k.name; }
 
-class ProgramKeyWaitShutdown : public FaultTest, public ::testing::WithParamInterface<KeyWaitShutdown> {};
+class ProgramKeyWaitShutdown : public FaultTest,
+                               public ::testing::WithParamInterface<KeyWaitShutdown> {};
 
 bool meter_open(const platform::screen::HeadlessDevice&) {
     for (const auto& w : platform::host::window_tree())
@@ -306,7 +317,8 @@ TEST_P(ProgramKeyWaitShutdown, ConvertsTheRestAndEnds) {
     const std::string text = sample_text(k.size, 11);
     m_dir.write("in.txt", text);
     const std::string script = std::string(START_RUN) + "dump wait.json\n";
-    const int code = k.sigterm ? run_signalled_session(m_dir, START_RUN, [] {}, &meter_open)
+    const int code = k.sigterm ? run_signalled_session(
+                                     m_dir, START_RUN, [] {}, &meter_open)
                                : run_session(m_dir, script);
     EXPECT_EQ(code, k.exit_code) << read_file(m_dir.path("stderr.txt"));
     if (!k.sigterm) {
@@ -319,10 +331,11 @@ TEST_P(ProgramKeyWaitShutdown, ConvertsTheRestAndEnds) {
     EXPECT_TRUE(got == full.output) << first_difference(got, full.output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ProgramKeyWaitShutdown,
-                         ::testing::Values(KeyWaitShutdown{"ScriptEndsAtTheWait", 20000, false, 125},
-                                           KeyWaitShutdown{"SigtermAtTheWait", 1000000, true, 0}),
-                         [](const ::testing::TestParamInfo<KeyWaitShutdown>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProgramKeyWaitShutdown,
+    ::testing::Values(KeyWaitShutdown{"ScriptEndsAtTheWait", 20000, false, 125},
+                      KeyWaitShutdown{"SigtermAtTheWait", 1000000, true, 0}),
+    [](const ::testing::TestParamInfo<KeyWaitShutdown>& p) { return std::string(p.param.name); });
 
 // An input over 4 GiB: its length and the meter's arithmetic are 64-bit, so the first step
 // comes after a tenth of the real length (less ten bytes), not after the bytes of the length's
@@ -335,13 +348,17 @@ TEST_F(FaultTest, TheMetersStepsFollowALengthOver4GiB) {
     const int code = run_signalled_session(
         m_dir, std::string(START_RUN) + "dump box.json\nkey Enter\n",
         // The program reads its input 2048 bytes at a time: the read after the first step fails.
-        [] { platform::dos::testing::inject(Operation::read, Fault::fail, int((size / 10 + 100000) / BLOCK)); },
+        [] {
+            platform::dos::testing::inject(Operation::read, Fault::fail,
+                                           int((size / 10 + 100000) / BLOCK));
+        },
         [](const platform::screen::HeadlessDevice&) { return false; },
         [](const Program& task) {
             // The percentage reached and the step's divisor, for the parent to read.
             std::FILE* f = std::fopen("meter.txt", "w");
             if (f == nullptr) return;
-            std::fprintf(f, "%d %lld", task.meter_vars.W_PERCENT, static_cast<long long>(task.conv.L_METER_DIV));
+            std::fprintf(f, "%d %lld", task.meter_vars.W_PERCENT,
+                         static_cast<long long>(task.conv.L_METER_DIV));
             std::fclose(f);
         });
     EXPECT_EQ(code, 243) << read_file(m_dir.path("stderr.txt"));
@@ -360,13 +377,15 @@ TEST_F(FaultTest, TheMetersStepsFollowALengthOver4GiB) {
 // allocator would end it first.
 TEST_F(FaultTest, AnAddressSpaceLimitGivesOutOfMemoryOrTheWholeOutput) {
     m_dir.write("in.txt", input());
-    m_dir.write("session.replay", std::string("dump start.json\n") + START_RUN + "key Space\nclick 528 216\n");
+    m_dir.write("session.replay",
+                std::string("dump start.json\n") + START_RUN + "key Space\nclick 528 216\n");
     // Fontconfig short of memory takes its caches for stale, finds no fonts in its folders and
     // writes that down as their caches, for every program after it. The runs get a cache of
     // their own, put back as it was before each run; the system's is never written.
     const std::string cache = m_dir.path("font-cache");
     m_dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts</dir>"
-                              "<dir>/usr/local/share/fonts</dir><cachedir>" + cache + "</cachedir></fontconfig>\n");
+                              "<dir>/usr/local/share/fonts</dir><cachedir>" +
+                                  cache + "</cachedir></fontconfig>\n");
     const std::string config = m_dir.path("fonts.conf");
     struct Outcome {
         int status = -1;
@@ -385,9 +404,11 @@ TEST_F(FaultTest, AnAddressSpaceLimitGivesOutOfMemoryOrTheWholeOutput) {
             const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err < 0 || ::dup2(err, 2) < 0) _exit(91);
             ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
-            const rlimit limit{kib == 0 ? RLIM_INFINITY : kib * 1024, kib == 0 ? RLIM_INFINITY : kib * 1024};
+            const rlimit limit{kib == 0 ? RLIM_INFINITY : kib * 1024,
+                               kib == 0 ? RLIM_INFINITY : kib * 1024};
             if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(93);
-            ::execl(ZEPRA_PLAIN_REPLAY, "zepra-replay", "session.replay", static_cast<char*>(nullptr));
+            ::execl(ZEPRA_PLAIN_REPLAY, "zepra-replay", "session.replay",
+                    static_cast<char*>(nullptr));
             _exit(94);
         }
         Outcome o;
@@ -398,7 +419,8 @@ TEST_F(FaultTest, AnAddressSpaceLimitGivesOutOfMemoryOrTheWholeOutput) {
     const std::string want = model_of(input().size());
     // Without a limit: the whole output, and the cache made.
     const Outcome free_run = run_under(0);
-    ASSERT_TRUE(WIFEXITED(free_run.status) && WEXITSTATUS(free_run.status) == 0) << read_file(m_dir.path("stderr.txt"));
+    ASSERT_TRUE(WIFEXITED(free_run.status) && WEXITSTATUS(free_run.status) == 0)
+        << read_file(m_dir.path("stderr.txt"));
     ASSERT_TRUE(read_file(m_dir.path("out.txt")) == want);
     std::filesystem::copy(cache, cache + ".made", std::filesystem::copy_options::recursive);
 
@@ -411,7 +433,8 @@ TEST_F(FaultTest, AnAddressSpaceLimitGivesOutOfMemoryOrTheWholeOutput) {
         const Outcome o = run_under(kib);
         if (!o.started) continue;
         const std::string said = read_file(m_dir.path("stderr.txt"));
-        ASSERT_TRUE(WIFEXITED(o.status)) << "signal " << WTERMSIG(o.status) << " under " << kib << " KiB: " << said;
+        ASSERT_TRUE(WIFEXITED(o.status))
+            << "signal " << WTERMSIG(o.status) << " under " << kib << " KiB: " << said;
         const int code = WEXITSTATUS(o.status);
         const std::string got = read_file(m_dir.path("out.txt"));
         if (code == 0) {
@@ -420,7 +443,8 @@ TEST_F(FaultTest, AnAddressSpaceLimitGivesOutOfMemoryOrTheWholeOutput) {
         } else {
             ++errors;
             EXPECT_EQ(code, 244) << kib << " KiB: " << said;
-            EXPECT_TRUE(want.compare(0, got.size(), got) == 0) << kib << " KiB: " << first_difference(got, want);
+            EXPECT_TRUE(want.compare(0, got.size(), got) == 0)
+                << kib << " KiB: " << first_difference(got, want);
         }
     }
     EXPECT_TRUE(complete);
@@ -460,8 +484,7 @@ TEST_F(FaultTest, SigtermEndsARunFromAnEndlessInput) {
         if (fd < 0 || ::fcntl(fd, F_SETFL, 0) != 0) return;
         std::string chunk;
         while (chunk.size() < 65536) chunk += line;
-        while (::write(fd, chunk.data(), chunk.size()) > 0) {
-        }
+        while (::write(fd, chunk.data(), chunk.size()) > 0) {}
         ::close(fd);
     });
     const std::string out = m_dir.path("out.txt");
@@ -471,7 +494,8 @@ TEST_F(FaultTest, SigtermEndsARunFromAnEndlessInput) {
         const auto size = std::filesystem::file_size(out, ec);
         return ec ? 0 : size;
     };
-    while (converted() < (1u << 20) && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    while (converted() < (1u << 20) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ::kill(pid, SIGTERM);

@@ -8,19 +8,17 @@
 #include "strip/strip.h"
 #include "strip/temp_file.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
+#include <fstream>
 #include <signal.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <fstream>
 #include <thread>
-
-#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace zepra::faults {
@@ -85,16 +83,22 @@ TEST_P(StripIoFault, LeavesOutputAsItWasAndNoTemporaryFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, StripIoFault,
-    ::testing::Values(
-        IoFault{"FirstReadFails", Operation::read, Fault::fail, 0, 0, 243, "Runtime Error -013", true},
-        IoFault{"ReadFailsMidRun", Operation::read, Fault::fail, 3, 0, 243, "Runtime Error -013", true},
-        IoFault{"FirstWriteFails", Operation::write, Fault::fail, 0, 0, 243, "Runtime Error -013", false},
-        IoFault{"WriteFailsMidRun", Operation::write, Fault::fail, 2, 0, 243, "Runtime Error -013", false},
-        IoFault{"DiskFillsMidRun", Operation::write, Fault::short_count, 2, 1000, 228, "Runtime Error -028", false},
-        IoFault{"DiskFullAtOnce", Operation::write, Fault::short_count, 0, 0, 228, "Runtime Error -028", false},
-        // The input's close comes first and its result does not matter; the output's is the
-        // last word on whether the file is whole.
-        IoFault{"ClosingTheOutputFails", Operation::close, Fault::fail, 1, 0, 243, "Runtime Error -013", false}),
+    ::testing::Values(IoFault{"FirstReadFails", Operation::read, Fault::fail, 0, 0, 243,
+                              "Runtime Error -013", true},
+                      IoFault{"ReadFailsMidRun", Operation::read, Fault::fail, 3, 0, 243,
+                              "Runtime Error -013", true},
+                      IoFault{"FirstWriteFails", Operation::write, Fault::fail, 0, 0, 243,
+                              "Runtime Error -013", false},
+                      IoFault{"WriteFailsMidRun", Operation::write, Fault::fail, 2, 0, 243,
+                              "Runtime Error -013", false},
+                      IoFault{"DiskFillsMidRun", Operation::write, Fault::short_count, 2, 1000, 228,
+                              "Runtime Error -028", false},
+                      IoFault{"DiskFullAtOnce", Operation::write, Fault::short_count, 0, 0, 228,
+                              "Runtime Error -028", false},
+                      // The input's close comes first and its result does not matter; the output's
+                      // is the last word on whether the file is whole.
+                      IoFault{"ClosingTheOutputFails", Operation::close, Fault::fail, 1, 0, 243,
+                              "Runtime Error -013", false}),
     [](const ::testing::TestParamInfo<IoFault>& p) { return std::string(p.param.name); });
 
 TEST_F(FaultTest, StripWithoutFaultsMatchesTheModel) {
@@ -192,8 +196,8 @@ TEST_P(StripNamedTempSignal, LeavesNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StripNamedTempSignal,
                          ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR2, SIGALRM,
-                                           SIGXCPU, SIGPWR, SIGSTKFLT, SIGVTALRM, SIGPROF,
-                                           SIGPOLL, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX),
+                                           SIGXCPU, SIGPWR, SIGSTKFLT, SIGVTALRM, SIGPROF, SIGPOLL,
+                                           SIGRTMIN, SIGRTMIN + 7, SIGRTMAX),
                          [](const ::testing::TestParamInfo<int>& p) {
                              return "Signal" + std::to_string(p.param);
                          });

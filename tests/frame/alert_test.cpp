@@ -2,12 +2,13 @@
 // platform: where it stands, what it shows, and which result each way of closing it gives.
 
 #include "frame/events/alert.h"
-#include "frame/events/event_loop.h"
-#include "support/frame_fixture.h"
-#include "platform/gdi/surface.h"
-#include "frame/events/keyget.h"
+
 #include "frame/dialogs/dialog_service.h"
+#include "frame/events/event_loop.h"
+#include "frame/events/keyget.h"
 #include "frame/windows/graphics_window.h"
+#include "platform/gdi/surface.h"
+#include "support/frame_fixture.h"
 
 namespace zepra {
 namespace {
@@ -61,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AlertLayoutDetails, WorkedExampleGeometry) {
     bool ok = false;
-    const auto a = control::layout_alert(1, "File NOT Found - Fatal Error!", "Abort!", 8, 16, 32, 32,
-                                         640, 480, &ok);
+    const auto a = control::layout_alert(1, "File NOT Found - Fatal Error!", "Abort!", 8, 16, 32,
+                                         32, 640, 480, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(a.icon_w, 48);
     EXPECT_EQ(a.icon_h, 44);
@@ -116,7 +117,8 @@ TEST(AlertLayoutDetails, InputBeyondTheStorageLimitsStaysInsideItsBuffers) {
     EXPECT_EQ(a.button_chars, 242) << "only the first 240 characters of the labels";
 }
 
-// ---- the box on the screen ------------------------------------------------------------------------
+// ---- the box on the screen
+// ------------------------------------------------------------------------
 
 class AlertBox : public FrameTest {
 protected:
@@ -127,8 +129,7 @@ protected:
         CONTROL(task, "", 100, "edit", WS_TABSTOP | WS_BORDER, 160, 40, 200, 24);
         CONTROL(task, "START", 105, "button", WS_TABSTOP, 20, 180, 80, 30);
         SHOWDIALOG(task, 0);
-        while (control::peek_event(task)) {
-        }
+        while (control::peek_event(task)) {}
     }
     int program_alert() { return ALERT(task, 1, "File NOT Found - Fatal Error!", 1, "Abort!"); }
     const host::WindowInfo* box_in(const std::vector<host::WindowInfo>& tree) {
@@ -211,8 +212,8 @@ TEST_F(AlertBox, KeyResults) {
         int ch;
         int result;
     };
-    for (const KeyCase& k : {KeyCase{VK_RETURN, '\r', 1}, KeyCase{VK_SPACE, ' ', 1},
-                             KeyCase{VK_ESCAPE, 27, 2}}) {
+    for (const KeyCase& k :
+         {KeyCase{VK_RETURN, '\r', 1}, KeyCase{VK_SPACE, ' ', 1}, KeyCase{VK_ESCAPE, 27, 2}}) {
         device.steps.push_back([k] { testing::key(k.vk, k.ch); });
         EXPECT_EQ(program_alert(), k.result) << "vk " << k.vk;
     }

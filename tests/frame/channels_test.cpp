@@ -1,8 +1,8 @@
 // File channels: the run-time error of every failure, and the rules of opening, closing,
 // buffering, the existence test and the length query, on real files.
 
-#include "support/conversion_fixture.h"
 #include "platform/kernel/kernel.h"
+#include "support/conversion_fixture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,8 +54,7 @@ const ErrorCase ERROR_CASES[] = {
      -12},
     {"InputMissing", [](Task& t, const ScratchDir& d) { OPEN(t, "i", 1, d.path("none"), 128); },
      -24},
-    {"InputIsFolder", [](Task& t, const ScratchDir& d) { OPEN(t, "I", 1, d.path(""), 128); },
-     -24},
+    {"InputIsFolder", [](Task& t, const ScratchDir& d) { OPEN(t, "I", 1, d.path(""), 128); }, -24},
     {"InputWildcard",
      [](Task& t, const ScratchDir& d) {
          d.write("w.txt", "x");
@@ -64,8 +63,7 @@ const ErrorCase ERROR_CASES[] = {
      -24},
     {"OutputInMissingFolder",
      [](Task& t, const ScratchDir& d) { OPEN(t, "o", 2, d.path("no/such"), 128); }, -24},
-    {"OutputIsFolder", [](Task& t, const ScratchDir& d) { OPEN(t, "O", 2, d.path(""), 128); },
-     -24},
+    {"OutputIsFolder", [](Task& t, const ScratchDir& d) { OPEN(t, "O", 2, d.path(""), 128); }, -24},
     {"OutputEmptyPath", [](Task& t, const ScratchDir&) { OPEN(t, "o", 2, "", 128); }, -24},
     {"SetfhHundred", [](Task& t, const ScratchDir&) { SETFH(t, 100); }, 21},
     {"SetfhNegativeIsHuge", [](Task& t, const ScratchDir&) { SETFH(t, -1); }, 21},
@@ -212,7 +210,9 @@ TEST_F(Channels, InpstrTakesTheCountModulo32768) {
 
 TEST_F(Channels, AscIsTheFirstByteZeroExtended) {
     EXPECT_EQ(ASC(""), 0);
-    EXPECT_EQ(ASC("\xff" "a"), 255);
+    EXPECT_EQ(ASC("\xff"
+                  "a"),
+              255);
     EXPECT_EQ(ASC("A"), 65);
     EXPECT_EQ(ASC(std::string(1, '\0')), 0);
 }

@@ -1,10 +1,11 @@
 // Numbered dialogs on the real platform stand-in: the controls they get, the lookups by id,
 // the fill colour that belongs to the number, and the errors of the service.
 
-#include "frame/events/event_loop.h"
-#include "support/frame_fixture.h"
 #include "frame/dialogs/dialog_service.h"
+
+#include "frame/events/event_loop.h"
 #include "frame/windows/graphics_window.h"
+#include "support/frame_fixture.h"
 
 namespace zepra {
 namespace {
@@ -19,8 +20,7 @@ protected:
         DIALOG(task, n, 100, 100, 300, 200, caption, WS_VISIBLE);
     }
     void pump() {
-        while (control::peek_event(task)) {
-        }
+        while (control::peek_event(task)) {}
     }
     COLORREF client_pixel(HWND hwnd, int x, int y) {
         const HDC dc = GetDC(hwnd);
@@ -144,7 +144,8 @@ TEST_F(DialogServiceTest, FillBrushAnswersColourQueriesOfButtonsDialogsAndStatic
     for (const WORD type : {CTLCOLOR_BTN, CTLCOLOR_DLG, CTLCOLOR_STATIC}) {
         SetBkMode(dc, OPAQUE);
         SetTextColor(dc, RGB(255, 255, 255));
-        EXPECT_EQ(SendMessage(d, WM_CTLCOLOR, dc, MAKELPARAM(d, type)), task.dialog.dialogs[0].fill);
+        EXPECT_EQ(SendMessage(d, WM_CTLCOLOR, dc, MAKELPARAM(d, type)),
+                  task.dialog.dialogs[0].fill);
         EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
         EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
     }
@@ -169,7 +170,8 @@ TEST_P(DialogServiceErrors, EndTheProgramWithTheirNumber) {
         if (what == "DIALOG -1") DIALOG(task, -1, 0, 0, 10, 10, "", 0);
         if (what == "SHOWDIALOG 32") SHOWDIALOG(task, 32);
         if (what == "CLOSEDIALOG 33") CLOSEDIALOG(task, 33);
-        if (what == "CONTROL without dialog or window") CONTROL(task, "x", 1, "button", 0, 0, 0, 1, 1);
+        if (what == "CONTROL without dialog or window")
+            CONTROL(task, "x", 1, "button", 0, 0, 0, 1, 1);
         if (what == "SENDMSG to no window") SENDMSG(task, 0x7777, WM_GETTEXTLENGTH, 0, 0);
         if (what == "SENDMSG to free window slot") SENDMSG(task, 30, WM_GETTEXTLENGTH, 0, 0);
         if (what == "DIALOG class refused") {

@@ -57,14 +57,15 @@ TEST_P(EndOfFile, ReadsUpToTheRule) {
     Task& t = *m_task;
     conversion::OPEN(t, "i", 1, path, 128);
     std::string got;
-    while (!conversion::EOF_(t, 1)) got += static_cast<char>(conversion::ASC(conversion::INPSTR(t, 1, 1)));
+    while (!conversion::EOF_(t, 1))
+        got += static_cast<char>(conversion::ASC(conversion::INPSTR(t, 1, 1)));
     // The end stays the end when asked again.
     EXPECT_EQ(conversion::EOF_(t, 1), -1);
     conversion::CLOSE(t, 1);
     EXPECT_EQ(got.size(), c.read.size());
-    EXPECT_TRUE(got == c.read) << "first difference at "
-                               << std::mismatch(got.begin(), got.end(), c.read.begin(),
-                                                c.read.end()).first - got.begin();
+    EXPECT_TRUE(got == c.read)
+        << "first difference at "
+        << std::mismatch(got.begin(), got.end(), c.read.begin(), c.read.end()).first - got.begin();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rule, EndOfFile, ::testing::ValuesIn(EOF_CASES),

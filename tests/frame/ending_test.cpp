@@ -2,20 +2,19 @@
 // with a small stand-in for its dialog and handler: afterwards no window of the program remains
 // and every channel is closed with its buffered output in the file.
 
-#include "frame/events/alert.h"
-#include "support/frame_fixture.h"
-#include "frame/events/keyget.h"
-#include "program/program.h"
-#include "frame/events/quit.h"
-#include "program/dispatch.h"
 #include "frame/channels/channels.h"
 #include "frame/dialogs/dialog_service.h"
+#include "frame/events/alert.h"
+#include "frame/events/keyget.h"
+#include "frame/events/quit.h"
 #include "frame/windows/graphics_window.h"
+#include "program/dispatch.h"
+#include "program/program.h"
+#include "support/frame_fixture.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
 #include <unistd.h>
 
 namespace zepra {
@@ -55,7 +54,8 @@ void stand_in_handler(Program& task) {
     case 106:
         CLOSEDIALOG(task, 0);
         QUIT(task);
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -158,7 +158,8 @@ TEST_F(EndingTest, AltF4OnTheDialogDestroysNothing) {
         testing::key_up(VK_MENU);
     });
     device.steps.push_back([&] {
-        still_there = IsWindow(task.dialog.dialogs[0].window) && IsWindow(task.meter.windows[1].window);
+        still_there =
+            IsWindow(task.dialog.dialogs[0].window) && IsWindow(task.meter.windows[1].window);
         click_control(106);
     });
     EXPECT_EQ(run(), 0);
@@ -213,9 +214,7 @@ TEST_F(EndingTest, ShutDownDuringTheAlertEndsCleanly) {
     // termination sequence (the key wait's own case is among the fault tests).
     g_on_start = OnStart::Write;
     device.steps.push_back([&] { click_control(105); });
-    device.steps.push_back([&] {
-        host::request_shutdown(host::ShutdownReason::Signal);
-    });
+    device.steps.push_back([&] { host::request_shutdown(host::ShutdownReason::Signal); });
     struct Local {
         static void handler(Program& t) {
             if (t.control.event[control::EV_CONTROL] != 105) return;

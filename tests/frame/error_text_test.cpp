@@ -1,7 +1,7 @@
 // The run-time error text and the exit code that follows an error.
 
-#include "frame/task/runtime_error.h"
 #include "frame/channels/channels.h"
+#include "frame/task/runtime_error.h"
 
 #include <gtest/gtest.h>
 
@@ -41,20 +41,19 @@ TEST_P(ErrorText, TextAndExitCode) {
     EXPECT_EQ(task.last_error, static_cast<signed char>(c.number & 0xFF));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, ErrorText,
-    ::testing::Values(ErrorCase{-24, "ZEPRA Runtime Error -024", 232},
-                      ErrorCase{62, "ZEPRA Runtime Error  062", 62},
-                      ErrorCase{-128, "ZEPRA Runtime Error -128", 128},
-                      ErrorCase{0, "ZEPRA Runtime Error  000", 0},
-                      ErrorCase{3, "ZEPRA Runtime Error  003", 3},
-                      ErrorCase{-13, "ZEPRA Runtime Error -013", 243},
-                      ErrorCase{-28, "ZEPRA Runtime Error -028", 228},
-                      // Only the low 8 bits count, read as signed.
-                      ErrorCase{0x1FF, "ZEPRA Runtime Error -001", 255}),
-    [](const ::testing::TestParamInfo<ErrorCase>& p) {
-        int n = p.param.number;
-        return (n < 0 ? "minus" : "plus") + std::to_string(n < 0 ? -n : n);
-    });
+INSTANTIATE_TEST_SUITE_P(Numbers, ErrorText,
+                         ::testing::Values(ErrorCase{-24, "ZEPRA Runtime Error -024", 232},
+                                           ErrorCase{62, "ZEPRA Runtime Error  062", 62},
+                                           ErrorCase{-128, "ZEPRA Runtime Error -128", 128},
+                                           ErrorCase{0, "ZEPRA Runtime Error  000", 0},
+                                           ErrorCase{3, "ZEPRA Runtime Error  003", 3},
+                                           ErrorCase{-13, "ZEPRA Runtime Error -013", 243},
+                                           ErrorCase{-28, "ZEPRA Runtime Error -028", 228},
+                                           // Only the low 8 bits count, read as signed.
+                                           ErrorCase{0x1FF, "ZEPRA Runtime Error -001", 255}),
+                         [](const ::testing::TestParamInfo<ErrorCase>& p) {
+                             int n = p.param.number;
+                             return (n < 0 ? "minus" : "plus") + std::to_string(n < 0 ? -n : n);
+                         });
 
 }  // namespace

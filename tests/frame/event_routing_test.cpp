@@ -1,11 +1,11 @@
 // The routing step through the real platform: the command resolution for Enter, the key
 // buffer, the repaint-mark rule and the handler slots.
 
-#include "frame/events/event_loop.h"
-#include "support/frame_fixture.h"
-#include "frame/events/keyget.h"
 #include "frame/dialogs/dialog_service.h"
+#include "frame/events/event_loop.h"
+#include "frame/events/keyget.h"
 #include "frame/windows/graphics_window.h"
+#include "support/frame_fixture.h"
 
 #include <vector>
 
@@ -16,8 +16,7 @@ using namespace platform;
 using testing::FrameTest;
 
 void pump(Task& task) {
-    while (control::peek_event(task)) {
-    }
+    while (control::peek_event(task)) {}
 }
 
 // ---- command resolution -------------------------------------------------------------------------
@@ -126,11 +125,11 @@ struct SpecialKey {
 
 TEST_F(FrameTest, OnlyTheSpecialKeysAreStoredFromKeyDowns) {
     const std::vector<SpecialKey> table{
-        {VK_CANCEL, true}, {VK_PRIOR, true},  {VK_NEXT, true},   {VK_END, true},
-        {VK_HOME, true},   {VK_LEFT, true},   {VK_UP, true},     {VK_RIGHT, true},
-        {VK_DOWN, true},   {VK_INSERT, true}, {VK_DELETE, true}, {VK_F1, true},
-        {VK_F16, true},    {VK_SHIFT, false}, {VK_CONTROL, false}, {VK_MENU, false},
-        {VK_CAPITAL, false}, {VK_PAUSE, false}, {0x29, false}, {0x80, false}};
+        {VK_CANCEL, true},   {VK_PRIOR, true},  {VK_NEXT, true},     {VK_END, true},
+        {VK_HOME, true},     {VK_LEFT, true},   {VK_UP, true},       {VK_RIGHT, true},
+        {VK_DOWN, true},     {VK_INSERT, true}, {VK_DELETE, true},   {VK_F1, true},
+        {VK_F16, true},      {VK_SHIFT, false}, {VK_CONTROL, false}, {VK_MENU, false},
+        {VK_CAPITAL, false}, {VK_PAUSE, false}, {0x29, false},       {0x80, false}};
     OPENW(task, 30, 100, 100, 200, 100, 0);
     const HWND w = task.meter.windows[30].window;
     for (const SpecialKey& k : table) {

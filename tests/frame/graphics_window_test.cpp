@@ -1,10 +1,11 @@
 // Graphics windows on the real platform stand-in: what OPENW and CLOSEW leave on the screen,
 // which window drawing lands in, and the pixels the drawing operations set.
 
-#include "frame/events/event_loop.h"
-#include "support/frame_fixture.h"
 #include "frame/windows/graphics_window.h"
+
+#include "frame/events/event_loop.h"
 #include "platform/gdi/surface.h"
+#include "support/frame_fixture.h"
 
 #include <algorithm>
 #include <array>

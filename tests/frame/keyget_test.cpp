@@ -1,10 +1,11 @@
 // Each way the key wait can end, driven by input that arrives while it waits.
 
-#include "frame/events/event_loop.h"
-#include "support/frame_fixture.h"
 #include "frame/events/keyget.h"
+
 #include "frame/dialogs/dialog_service.h"
+#include "frame/events/event_loop.h"
 #include "frame/windows/graphics_window.h"
+#include "support/frame_fixture.h"
 
 namespace zepra {
 namespace {
@@ -25,8 +26,7 @@ protected:
         CONTROL(task, "", 100, "edit", WS_TABSTOP | WS_BORDER, 160, 40, 200, 24);
         SHOWDIALOG(task, 0);
         OPENW(task, 30, 146, 154, 350, 175, 0);
-        while (control::peek_event(task)) {
-        }
+        while (control::peek_event(task)) {}
         ASSERT_EQ(GetFocus(), task.meter.windows[30].window);
     }
     HWND message_box_button(const std::string& label) {

@@ -2,6 +2,7 @@
 // the bases, the limits of digits and exponents, and run-time error 3 outside 32 bits.
 
 #include "frame/number/number.h"
+
 #include "support/conversion_fixture.h"
 
 #include <cmath>
@@ -113,7 +114,7 @@ TEST_F(ConversionTest, DecimalValues) {
     const ValueCase cases[] = {
         {"0.5", 0.5L},
         {"-0.25", -0.25L},
-        {"1e-3", static_cast<long double>(0.001)},  // divided to double precision
+        {"1e-3", static_cast<long double>(0.001)},    // divided to double precision
         {"12345678901234567", 12345678901234567.0L},  // exact in the 64-bit significand
         {"1e20", 1e20L},
         {"$80000000", -2147483648.0L},

@@ -1,10 +1,11 @@
 // What start-up leaves in place, and the integer division that stands in for the processor's
 // divide trap.
 
-#include "support/frame_fixture.h"
-#include "program/program.h"
 #include "frame/events/startup.h"
+
 #include "frame/windows/graphics_window.h"
+#include "program/program.h"
+#include "support/frame_fixture.h"
 
 #include <climits>
 

@@ -46,9 +46,9 @@ TEST_F(Termination, ErrorInsideShowsItsOwnBoxAndEachChannelIsClosedOnce) {
     seam::inject(seam::Operation::write, seam::Fault::fail, 0, -1);  // every write fails
     EXPECT_EQ(exit_code_of([&] { raise_error(*m_task, -24); }), 243);
     // The first box, then one per failing close: channel 7 before channel 2, none twice.
-    EXPECT_EQ(m_box.shown, (std::vector<std::string>{"ZEPRA Runtime Error -024",
-                                                     "ZEPRA Runtime Error -013",
-                                                     "ZEPRA Runtime Error -013"}));
+    EXPECT_EQ(m_box.shown,
+              (std::vector<std::string>{"ZEPRA Runtime Error -024", "ZEPRA Runtime Error -013",
+                                        "ZEPRA Runtime Error -013"}));
     EXPECT_EQ(m_task->last_error, -13);
     EXPECT_EQ(m_task->channels.error_channel, 2);
     for (int ch : {1, 2, 7}) EXPECT_EQ(open_block(m_task->channels, ch), nullptr);

@@ -10,12 +10,12 @@
 namespace zepra::model {
 
 struct Run {
-    std::string output;            // the bytes the run writes
-    std::int64_t key_wait_at = -1; // bytes converted when the meter reached 100 % (-1: never)
+    std::string output;             // the bytes the run writes
+    std::int64_t key_wait_at = -1;  // bytes converted when the meter reached 100 % (-1: never)
 };
 
 struct Conversion {
-    std::int32_t car = 10;         // line-end byte
+    std::int32_t car = 10;  // line-end byte
     std::int32_t margin = 60;
     std::int32_t count = 0;        // column count, carried from run to run
     std::int64_t meter_count = 0;  // bytes since the last meter step, carried too

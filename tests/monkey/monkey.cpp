@@ -17,33 +17,32 @@
 // tenth session is also run through that executable on a fresh copy of its files, and its exit
 // status and files must be the same.
 
-#include "program/dispatch.h"
-#include "program/program.h"
-#include "frame/task/task.h"
 #include "conversion_model.h"
-#include "program/main_dialog.h"
+#include "frame/task/task.h"
 #include "platform/host.h"
 #include "platform/screen/screen.h"
+#include "program/dispatch.h"
 #include "program/icon.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "program/main_dialog.h"
+#include "program/program.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <random>
+#include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -81,7 +80,8 @@ void make_inputs(const fs::path& dir, std::mt19937& rng) {
         std::string s;
         while (s.size() < n) {
             int len = static_cast<int>(rng() % 120);
-            for (int i = 0; i < len; ++i) s.push_back(rng() % 6 == 0 ? ' ' : static_cast<char>('a' + rng() % 26));
+            for (int i = 0; i < len; ++i)
+                s.push_back(rng() % 6 == 0 ? ' ' : static_cast<char>('a' + rng() % 26));
             s += crlf ? "\r\n" : "\n";
         }
         s.resize(n);
@@ -121,7 +121,8 @@ public:
         // Most sessions begin with an input that exists and an output, so that the runs that
         // follow convert something before a random path ends the session.
         if (pick(10) < 8) {
-            static const char* const INPUTS[] = {"a.txt", "b.txt", "c.txt", "d.bin", "e.txt", "f.txt"};
+            static const char* const INPUTS[] = {"a.txt", "b.txt", "c.txt",
+                                                 "d.bin", "e.txt", "f.txt"};
             out << fill(INPUT_FIELD, INPUTS[pick(6)]) << '\n'
                 << fill(OUTPUT_FIELD, "out" + std::to_string(1 + pick(3)) + ".txt") << '\n';
             n += 2;
@@ -148,24 +149,24 @@ private:
     }
 
     std::string path() {
-        static const char* const PATHS[] = {"a.txt", "b.txt", "c.txt", "d.bin", "e.txt",
-                                            "f.txt", "out1.txt", "out2.txt", "out3.txt",
-                                            "missing.txt", "sub", "nofolder/x.txt", "*.txt",
-                                            "./b.txt", "sub/../c.txt", ".hidden"};
+        static const char* const PATHS[] = {
+            "a.txt",    "b.txt",    "c.txt",        "d.bin",       "e.txt", "f.txt",
+            "out1.txt", "out2.txt", "out3.txt",     "missing.txt", "sub",   "nofolder/x.txt",
+            "*.txt",    "./b.txt",  "sub/../c.txt", ".hidden"};
         // Mostly the inputs and the outputs, so that runs happen.
         int k = pick(20) < 19 ? pick(9) : pick(16);
         return PATHS[k];
     }
 
     std::string margin() {
-        static const char* const MARGINS[] = {"60", "72", "0", "-1", "79", "80", "5",
-                                              "$3C", "1e1", "40.7", "x", "3E9", "-5"};
+        static const char* const MARGINS[] = {"60",  "72",  "0",    "-1", "79",  "80", "5",
+                                              "$3C", "1e1", "40.7", "x",  "3E9", "-5"};
         return MARGINS[pick(static_cast<int>(std::size(MARGINS)))];
     }
 
     std::string junk() {
         // Latin-1 characters as the script writes them (UTF-8).
-        static const char* const CHARS[] = {"a", "b", "X", "0", "9", " ", ".", "-", "_", "/",
+        static const char* const CHARS[] = {"a", "b",  "X", "0", "9", " ", ".", "-", "_",       "/",
                                             "|", "\\", "$", "%", "&", "*", "?", "~", "\xc3\xa9"};
         std::string s;
         int len = 1 + pick(12);
@@ -178,12 +179,11 @@ private:
     }
 
     std::string key_name() {
-        static const char* const KEYS[] = {"Enter", "Tab", "Shift+Tab", "Space", "Escape",
-                                           "Backspace", "Delete", "Home", "End", "Left",
-                                           "Right", "Up", "Down", "Insert", "PageUp",
-                                           "PageDown", "F1", "F10", "Alt+F4", "Alt+s",
-                                           "Alt+y", "Alt+n", "x", "Q", "7", "Ctrl+c",
-                                           "Shift+Left", "Alt+Tab", "Escape", "Enter"};
+        static const char* const KEYS[] = {
+            "Enter", "Tab",    "Shift+Tab",  "Space",   "Escape", "Backspace", "Delete", "Home",
+            "End",   "Left",   "Right",      "Up",      "Down",   "Insert",    "PageUp", "PageDown",
+            "F1",    "F10",    "Alt+F4",     "Alt+s",   "Alt+y",  "Alt+n",     "x",      "Q",
+            "7",     "Ctrl+c", "Shift+Left", "Alt+Tab", "Escape", "Enter"};
         return KEYS[pick(static_cast<int>(std::size(KEYS)))];
     }
 
@@ -207,14 +207,17 @@ private:
         if (r < 370) return fill(MARGIN_FIELD, margin());
         if (r < 560) return "key " + key_name();
         if (r < 620) return "type " + (pick(2) ? junk() : path());
-        if (r < 720) return "wait " + std::to_string(pick(10) == 0 ? 100000 + pick(5000) : pick(400));
-        if (r < 760) return "dblclick " + std::to_string(pick(640)) + " " + std::to_string(pick(480));
+        if (r < 720)
+            return "wait " + std::to_string(pick(10) == 0 ? 100000 + pick(5000) : pick(400));
+        if (r < 760)
+            return "dblclick " + std::to_string(pick(640)) + " " + std::to_string(pick(480));
         if (r < 800) return "move " + std::to_string(pick(640)) + " " + std::to_string(pick(480));
         if (r < 830) {
             std::string p = std::to_string(pick(640)) + " " + std::to_string(pick(480));
             return "press " + p;
         }
-        if (r < 860) return "release " + std::to_string(pick(640)) + " " + std::to_string(pick(480));
+        if (r < 860)
+            return "release " + std::to_string(pick(640)) + " " + std::to_string(pick(480));
         if (r < 868) return "keydown Ctrl+Break";
         if (r < 880) return "keyup Ctrl+Break";
         if (r < 890) return "keydown Shift+Tab";
@@ -246,7 +249,8 @@ void fail(const std::string& what) {
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
@@ -288,9 +292,9 @@ void check_run(zepra::Program& task, bool finished, int exit_code) {
     // An output that is no file (a folder, a device) is not ours to read.
     if (fs::exists(out) && !fs::is_regular_file(out)) return;
     const std::string got = slurp(out);
-    const std::string label = in + " -> " + out + " (L_CAR " + std::to_string(c.L_CAR) +
-                              ", L_C1 " + std::to_string(c.L_C1) + ", count " +
-                              std::to_string(g_watch.count) + ")";
+    const std::string label = in + " -> " + out + " (L_CAR " + std::to_string(c.L_CAR) + ", L_C1 " +
+                              std::to_string(c.L_C1) + ", count " + std::to_string(g_watch.count) +
+                              ")";
     if (finished) {
         ++g_watch.finished;
         if (got != run.output) fail("finished run " + label + ": " + describe(got, run.output));
@@ -414,11 +418,16 @@ Outcome judge(const fs::path& dir, int code) {
     o.exit = code;
     const std::string err = slurp(dir / "stderr.txt");
     const std::string report = slurp(dir / "report.txt");
-    if (code == -2) o.problem = "the session did not end within the time limit";
-    else if (code == -1) o.problem = "the session died on a signal";
-    else if (std::string s = sanitizer_report(err); !s.empty()) o.problem = "sanitizer: " + s;
-    else if (report.find("EXIT ") == std::string::npos) o.problem = "the session left no report (exit " + std::to_string(code) + ")";
-    else if (!known_exit(code)) o.problem = "unexpected exit status " + std::to_string(code);
+    if (code == -2)
+        o.problem = "the session did not end within the time limit";
+    else if (code == -1)
+        o.problem = "the session died on a signal";
+    else if (std::string s = sanitizer_report(err); !s.empty())
+        o.problem = "sanitizer: " + s;
+    else if (report.find("EXIT ") == std::string::npos)
+        o.problem = "the session left no report (exit " + std::to_string(code) + ")";
+    else if (!known_exit(code))
+        o.problem = "unexpected exit status " + std::to_string(code);
     else if (std::size_t at = report.find("FAIL "); at != std::string::npos)
         o.problem = report.substr(at, report.find('\n', at) - at);
     std::size_t at = report.find("FINISHED ");
@@ -464,13 +473,19 @@ int main(int argc, char** argv) {
     Options opt;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
-        if (a == "--events") opt.events = std::atol(v.c_str());
-        else if (a == "--seed") opt.seed = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));
-        else if (a == "--jobs") opt.jobs = std::max(1, std::atoi(v.c_str()));
-        else if (a == "--keep") opt.keep = v;
-        else if (a == "--replay") opt.replay = fs::absolute(v).string();
+        if (a == "--events")
+            opt.events = std::atol(v.c_str());
+        else if (a == "--seed")
+            opt.seed = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));
+        else if (a == "--jobs")
+            opt.jobs = std::max(1, std::atoi(v.c_str()));
+        else if (a == "--keep")
+            opt.keep = v;
+        else if (a == "--replay")
+            opt.replay = fs::absolute(v).string();
         else {
-            std::fprintf(stderr, "usage: zepra_monkey [--events N] [--seed S] [--jobs J] [--keep DIR] [--replay PATH]\n");
+            std::fprintf(stderr, "usage: zepra_monkey [--events N] [--seed S] [--jobs J] [--keep "
+                                 "DIR] [--replay PATH]\n");
             return 2;
         }
     }
@@ -504,7 +519,8 @@ int main(int argc, char** argv) {
             spit(dir / "script.replay", g.script(wanted, &counted));
             events += counted;
             if (!opt.replay.empty() && number % 10 == 0) {
-                fs::copy(dir, root / ("s" + std::to_string(number) + "-bin"), fs::copy_options::recursive);
+                fs::copy(dir, root / ("s" + std::to_string(number) + "-bin"),
+                         fs::copy_options::recursive);
             }
             batch.push_back(Running{dir, spawn_session(dir), number, seed});
         }
@@ -519,7 +535,8 @@ int main(int argc, char** argv) {
                 ++cross_checked;
                 std::string err = sanitizer_report(slurp(twin / "stderr.txt"));
                 if (code != o.exit) {
-                    o.problem = "zepra-replay ended with " + std::to_string(code) + ", the session with " + std::to_string(o.exit);
+                    o.problem = "zepra-replay ended with " + std::to_string(code) +
+                                ", the session with " + std::to_string(o.exit);
                 } else if (!err.empty()) {
                     o.problem = "zepra-replay sanitizer: " + err;
                 } else if (regular_files(twin) != regular_files(r.dir)) {
@@ -540,11 +557,13 @@ int main(int argc, char** argv) {
     if (!opt.keep.empty()) {
         std::error_code ec;
         fs::create_directories(opt.keep, ec);
-        fs::copy(root, opt.keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        fs::copy(root, opt.keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                 ec);
     }
     if (failed == 0 && opt.keep.empty()) fs::remove_all(root);
 
-    std::printf("monkey: seed %u, %d sessions, %ld events, %d finished conversions checked, %d sessions cross-checked through zepra-replay\n",
+    std::printf("monkey: seed %u, %d sessions, %ld events, %d finished conversions checked, %d "
+                "sessions cross-checked through zepra-replay\n",
                 opt.seed, sessions, events, finished_runs, cross_checked);
     std::printf("monkey: exit statuses:");
     for (const auto& [code, n] : exits) std::printf(" %d x%d", code, n);

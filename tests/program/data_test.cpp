@@ -1,7 +1,8 @@
 // Arrays, the DATA lines and the texts of numbers, as the meter uses them.
 
-#include "program/program_state.h"
 #include "frame/data/data.h"
+
+#include "program/program_state.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@ struct DataTest : ::testing::Test {
     DataTest() { task.error_box = &box; }
 
     // Runs `step`, which must end the program with a run-time error, and returns the number.
-    template <typename Step> int error_of(Step step) {
+    template <typename Step>
+    int error_of(Step step) {
         try {
             step();
         } catch (const ProcessExit& exit) {
@@ -59,8 +61,8 @@ TEST_F(DataTest, DimGivesZeroedElementsAgainAndEraseTakesThemAway) {
 
 TEST_F(DataTest, ProgramDataReadsTheThreeRectanglesInOrderThenRunsOut) {
     constexpr std::array<int, 24> expected = {
-        0,  0,  347, 0,   347, 172, 0,   172,  // window background
-        20, 20, 328, 20,  328, 99,  20,  99,   // text box
+        0,  0,   347, 0,   347, 172, 0,  172,  // window background
+        20, 20,  328, 20,  328, 99,  20, 99,   // text box
         20, 120, 328, 120, 328, 152, 20, 152,  // trough
     };
     DataReader& reader = task.data;  // the program hands the frame its DATA lines
@@ -84,9 +86,9 @@ TEST_F(DataTest, ProgramDataReadsTheThreeRectanglesInOrderThenRunsOut) {
 
 struct ItemCase {
     const char* block;
-    int reads;   // items read before the one checked
-    int value;   // what the checked item gives
-    int error;   // or the run-time error it raises
+    int reads;  // items read before the one checked
+    int value;  // what the checked item gives
+    int error;  // or the run-time error it raises
 };
 
 class DataItemTest : public DataTest, public ::testing::WithParamInterface<ItemCase> {};
@@ -105,20 +107,19 @@ TEST_P(DataItemTest, ItemsFollowTheNumberRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Items, DataItemTest,
-    ::testing::Values(ItemCase{"   60,1\n", 0, 60, 0},      // leading spaces skipped
-                      ItemCase{"72.9\n", 0, 72, 0},         // truncated toward zero
-                      ItemCase{"-3.7\n", 0, -3, 0},
-                      ItemCase{"$3C\n", 0, 60, 0},          // base 16
-                      ItemCase{"1,2\n3\n", 2, 3, 0},        // the next line follows
-                      ItemCase{"12abc\n", 0, 12, 0},        // reading stops quietly
-                      ItemCase{"1,x\n", 1, 0, 47},          // no number
-                      ItemCase{"1,,2\n", 1, 0, 47},         // an empty item
+    ::testing::Values(ItemCase{"   60,1\n", 0, 60, 0},  // leading spaces skipped
+                      ItemCase{"72.9\n", 0, 72, 0},     // truncated toward zero
+                      ItemCase{"-3.7\n", 0, -3, 0}, ItemCase{"$3C\n", 0, 60, 0},  // base 16
+                      ItemCase{"1,2\n3\n", 2, 3, 0},  // the next line follows
+                      ItemCase{"12abc\n", 0, 12, 0},  // reading stops quietly
+                      ItemCase{"1,x\n", 1, 0, 47},    // no number
+                      ItemCase{"1,,2\n", 1, 0, 47},   // an empty item
                       ItemCase{"-$3C\n", 0, 0, 47},
-                      ItemCase{"1e1001\n", 0, 0, 47},      // an exponent past 1000: no number
-                      ItemCase{"$g\n", 0, 0, 47},          // no digit of the base
-                      ItemCase{".\n", 0, 0, 0},            // a point alone is the number 0
-                      ItemCase{"3E9\n", 0, 0, 3},           // beyond 32 bits
-                      ItemCase{"7\n", 1, 0, 46}));          // the block's end
+                      ItemCase{"1e1001\n", 0, 0, 47},  // an exponent past 1000: no number
+                      ItemCase{"$g\n", 0, 0, 47},      // no digit of the base
+                      ItemCase{".\n", 0, 0, 0},        // a point alone is the number 0
+                      ItemCase{"3E9\n", 0, 0, 3},      // beyond 32 bits
+                      ItemCase{"7\n", 1, 0, 46}));     // the block's end
 
 TEST(NumberText, DecimalOneCharacterAndJoined) {
     const std::vector<std::pair<std::int16_t, std::string>> cases = {

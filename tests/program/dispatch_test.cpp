@@ -2,8 +2,9 @@
 // loop): which commands act and which do nothing.
 
 #include "program/dispatch.h"
-#include "support/frame_fixture.h"
+
 #include "program/program.h"
+#include "support/frame_fixture.h"
 
 namespace zepra {
 namespace {

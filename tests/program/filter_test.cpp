@@ -3,6 +3,7 @@
 // into the next conversion, and the bulk loop giving exactly what the byte-by-byte loop gives.
 
 #include "program/filter.h"
+
 #include "support/conversion_fixture.h"
 
 #include <random>
@@ -65,7 +66,10 @@ const FilterCase FILTER_CASES[] = {
      letters(70) + " " + letters(9) + "\n" + letters(61) + " ", 62},
     {"DroppedByteAfterEightyBreaks", letters(80) + "\t", 10, 60, 0, letters(80) + "\n", 0},
     {"HighByteAfterEightyBreaks", letters(80) + "\xe9" + "b", 10, 60, 0, letters(80) + "\nb", 1},
-    {"CtrlZInsideIsDropped", "a\x1a" "b", 10, 60, 0, "ab", 2},
+    {"CtrlZInsideIsDropped",
+     "a\x1a"
+     "b",
+     10, 60, 0, "ab", 2},
     {"EmptyInputKeepsCount", "", 10, 60, 50, "", 50},
     {"CountFromEarlierRun", letters(31), 10, 60, 50, letters(30) + "\na", 1},
 };
@@ -80,7 +84,9 @@ TEST_P(FilterTable, OutputAndColumn) {
         m_task->conv.L_C1 = c.margin;
         m_task->conv.L_COUNT = c.start_count;
         std::string out = convert(c.input, fast);
-        EXPECT_EQ(out, c.expected) << "got:\n" << hex_dump(out) << "\nwant:\n" << hex_dump(c.expected);
+        EXPECT_EQ(out, c.expected) << "got:\n"
+                                   << hex_dump(out) << "\nwant:\n"
+                                   << hex_dump(c.expected);
         EXPECT_EQ(m_task->conv.L_COUNT, c.end_count);
         EXPECT_TRUE(m_box.shown.empty());
     }
@@ -149,9 +155,12 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoop) {
         std::string input(length, 'x');
         int mix = static_cast<int>(rng() % 3);
         for (char& ch : input) {
-            if (mix == 0) ch = alphabet[rng() % alphabet.size()];
-            else if (mix == 1) ch = static_cast<char>(rng() % 256);
-            else ch = (rng() % 90 == 0) ? '\n' : (rng() % 7 == 0 ? ' ' : 'a' + rng() % 26);
+            if (mix == 0)
+                ch = alphabet[rng() % alphabet.size()];
+            else if (mix == 1)
+                ch = static_cast<char>(rng() % 256);
+            else
+                ch = (rng() % 90 == 0) ? '\n' : (rng() % 7 == 0 ? ' ' : 'a' + rng() % 26);
         }
         if (rng() % 4 == 0 && !input.empty()) input.back() = '\x1a';
         int margin = static_cast<int>(rng() % 95) - 4;
@@ -177,8 +186,7 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoop) {
             conversion::OPEN(*m_task, "i", 1, in, 128);
             conversion::OPEN(*m_task, "o", 2, out, 128);
             if (fast) {
-                while (!conversion::convert_bytes(*m_task, step).at_end) {
-                }
+                while (!conversion::convert_bytes(*m_task, step).at_end) {}
             } else {
                 conversion::convert_bytes_per_byte(*m_task, UINT64_MAX);
             }
@@ -214,13 +222,15 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoopOnText) {
         }
         // Half the rounds keep the margin within 32 of the hard limit, as the program's
         // settings do; the start count goes past the hard limit too.
-        const int margin = rng() % 2 ? static_cast<int>(rng() % 100) - 5 : 79 - static_cast<int>(rng() % 33);
-        const int last = std::array<int, 5>{79, 79, margin, static_cast<int>(rng() % 120), -1}[rng() % 5];
+        const int margin =
+            rng() % 2 ? static_cast<int>(rng() % 100) - 5 : 79 - static_cast<int>(rng() % 33);
+        const int last =
+            std::array<int, 5>{79, 79, margin, static_cast<int>(rng() % 120), -1}[rng() % 5];
         const std::uint32_t capacity = std::array<std::uint32_t, 4>{2048, 77, 5, 65536}[rng() % 4];
         const int start_count = static_cast<int>(rng() % 90);
         const std::uint64_t step = 1 + rng() % 400;
-        SCOPED_TRACE("round " + std::to_string(round) + " margin " + std::to_string(margin) + " last " +
-                     std::to_string(last) + " capacity " + std::to_string(capacity));
+        SCOPED_TRACE("round " + std::to_string(round) + " margin " + std::to_string(margin) +
+                     " last " + std::to_string(last) + " capacity " + std::to_string(capacity));
 
         // The output, and the variables after every step of `step` bytes.
         std::string outputs[2];

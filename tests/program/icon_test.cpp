@@ -1,10 +1,11 @@
 // The program's icon: 32 x 32 in the sixteen standard colours, a raised light grey square with
 // a door standing ajar.
 
+#include "program/icon.h"
+
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/user/resources.h"
-#include "program/icon.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,8 @@ namespace zepra::resources {
 namespace {
 
 constexpr std::array<std::uint32_t, 16> STANDARD = {
-    0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080,
-    0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
-    0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF,
+    0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0,
+    0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF,
 };
 constexpr std::uint32_t WHITE = 0xFFFFFFFF, LIGHT_GREY = 0xFFC0C0C0, DARK_GREY = 0xFF808080,
                         BLACK = 0xFF000000, TRANSPARENT = 0x00000000;
@@ -31,13 +31,14 @@ TEST(ProgramIcon, SixteenColoursOnARaisedLightGreySquare) {
         for (int x = 0; x < 32; ++x) {
             const std::uint32_t px = at(x, y);
             const bool standard = std::find(STANDARD.begin(), STANDARD.end(), px) != STANDARD.end();
-            EXPECT_TRUE(standard || px == TRANSPARENT) << "pixel " << x << "," << y << ": " << std::hex << px;
+            EXPECT_TRUE(standard || px == TRANSPARENT)
+                << "pixel " << x << "," << y << ": " << std::hex << px;
             ++uses[px];
         }
     // The face is the largest colour; the bevel is light on the top and left edges and dark on
     // the bottom and right edges, inside a black outline.
-    const auto most = std::max_element(uses.begin(), uses.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto most = std::max_element(
+        uses.begin(), uses.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     EXPECT_EQ(most->first, LIGHT_GREY);
     for (int i = 4; i < 28; ++i) {
         EXPECT_EQ(at(i, 2), WHITE) << "top bevel at " << i;

@@ -2,13 +2,13 @@
 // 640 x 480 screen: the background, the frames, the text box, the trough, the bar at each step
 // and the percentage's patch.
 
-#include "program/program.h"
 #include "frame/events/startup.h"
 #include "frame/task/task.h"
-#include "program/meter.h"
 #include "platform/gdi/surface.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "program/meter.h"
+#include "program/program.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +72,22 @@ TEST_F(MeterPicture, OpensAtZeroPercentOnTopWithTheFocus) {
     for (auto [x, y] : {std::pair{0, 0}, {347, 0}, {0, 172}, {347, 172}, {10, 110}, {340, 160}})
         EXPECT_EQ(px(x, y), BLUE) << "background at " << x << "," << y;
     // One-pixel frames just outside the text box and the trough, corners included.
-    for (auto [x, y] : {std::pair{19, 19}, {329, 19}, {329, 100}, {19, 100}, {200, 19}, {200, 100},
-                        {19, 60}, {329, 60}, {19, 119}, {329, 119}, {329, 153}, {19, 153},
-                        {200, 119}, {200, 153}, {19, 136}, {329, 136}})
+    for (auto [x, y] : {std::pair{19, 19},
+                        {329, 19},
+                        {329, 100},
+                        {19, 100},
+                        {200, 19},
+                        {200, 100},
+                        {19, 60},
+                        {329, 60},
+                        {19, 119},
+                        {329, 119},
+                        {329, 153},
+                        {19, 153},
+                        {200, 119},
+                        {200, 153},
+                        {19, 136},
+                        {329, 136}})
         EXPECT_EQ(px(x, y), BLACK) << "frame at " << x << "," << y;
     EXPECT_EQ(px(18, 60), BLUE);
     EXPECT_EQ(px(330, 136), BLUE);

@@ -1,11 +1,10 @@
 // What --check counts is what the conversion does: for random texts, at random margins and
 // both line ends, the counts account for every byte of the program's own conversion.
 
-#include "strip/line_ends.h"
-
 #include "frame/channels/channels.h"
 #include "program/byte_loop.h"
 #include "program/program_state.h"
+#include "strip/line_ends.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -57,15 +56,26 @@ TEST(StripCheck, CountsWhatTheConversionDoes) {
     zepra::testing::ScratchDir dir("check");
     std::mt19937 rng(11);
     std::vector<std::string> inputs = {
-        "", "plain line\nand another\n", "no line end at all", "x\x1a", "x\x1a\x1a", "\x1a",
-        "a\r\nb\r\n", std::string(200, 'w') + "\n", "tab\there\n", "del \x7f kept\n",
+        "",
+        "plain line\nand another\n",
+        "no line end at all",
+        "x\x1a",
+        "x\x1a\x1a",
+        "\x1a",
+        "a\r\nb\r\n",
+        std::string(200, 'w') + "\n",
+        "tab\there\n",
+        "del \x7f kept\n",
     };
     for (int i = 0; i < 12; ++i) {
         std::string text(5000 + rng() % 150000, ' ');
         for (char& ch : text) {
             const unsigned r = rng() % 100;
-            ch = r < 70 ? static_cast<char>('a' + r % 26) : r < 84 ? ' ' : r < 90 ? '\r'
-               : r < 96 ? '\n' : static_cast<char>(rng() % 256);
+            ch = r < 70   ? static_cast<char>('a' + r % 26)
+                 : r < 84 ? ' '
+                 : r < 90 ? '\r'
+                 : r < 96 ? '\n'
+                          : static_cast<char>(rng() % 256);
         }
         if (i % 3 == 0) text.back() = '\x1a';
         inputs.push_back(text);
@@ -75,8 +85,8 @@ TEST(StripCheck, CountsWhatTheConversionDoes) {
         const std::string in = dir.write("in", input);
         for (const Settings s : {Settings{10, 60}, Settings{13, 60}, Settings{10, -1},
                                  Settings{13, static_cast<int>(rng() % 90)}}) {
-            SCOPED_TRACE("input " + std::to_string(i) + ", line end " +
-                         std::to_string(s.line_end) + ", margin " + std::to_string(s.margin));
+            SCOPED_TRACE("input " + std::to_string(i) + ", line end " + std::to_string(s.line_end) +
+                         ", margin " + std::to_string(s.margin));
             const CheckCounts k = counted(in, s);
             const std::string out = converted(in, dir.path("out"), s);
             const char kept = static_cast<char>(s.line_end);

@@ -55,7 +55,8 @@ std::pair<unsigned, unsigned> png_size(const fs::path& p) {
 std::set<std::string> long_options(const std::string& text) {
     std::set<std::string> found;
     const std::regex option(R"(--[a-z][a-z-]*)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+         it != std::sregex_iterator(); ++it) {
         found.insert(it->str());
     }
     return found;
@@ -90,7 +91,8 @@ TEST(StripInstall, PutsEachFileInPlace) {
     // The page renders without a complaint, and says what --help says.
     const Ran page = shell("MANWIDTH=100 man --warnings -l " + quoted(man));
     EXPECT_EQ(page.status, 0) << page.out;
-    EXPECT_NE(page.out.find("zepra-strip - keep the printable bytes"), std::string::npos) << page.out;
+    EXPECT_NE(page.out.find("zepra-strip - keep the printable bytes"), std::string::npos)
+        << page.out;
     EXPECT_NE(page.out.find("EXIT STATUS"), std::string::npos) << page.out;
     EXPECT_EQ(page.out.find("troff:"), std::string::npos) << page.out;  // groff's warnings
     const Ran help = shell(quoted(prefix / "bin/zepra-strip") + " --help");

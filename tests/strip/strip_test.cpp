@@ -1,8 +1,8 @@
 // zepra-strip end to end: the real executable on real files, pipes and devices.
 
+#include "frame/channels/channels.h"
 #include "frame/task/runtime_error.h"
 #include "program/byte_loop.h"
-#include "frame/channels/channels.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +109,8 @@ protected:
             if (how == Stdout::pipe) {
                 char buf[4096];
                 ssize_t n;
-                while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) o.out.append(buf, static_cast<std::size_t>(n));
+                while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0)
+                    o.out.append(buf, static_cast<std::size_t>(n));
                 ::close(pipe_fds[0]);
             }
         }
@@ -192,7 +193,11 @@ const FilterCase FILTER_CASES[] = {
     {"Sync", {"--sync", "in.txt"}, "", 0, "one\ntwo\n", ""},
     // The kept kind only: CR lines through --lf, LF lines through --cr, are joined, and said so.
     {"JoinedIsWarnedOf", {"--cr"}, "one\ntwo\n", 0, "onetwo", JOINED_LF},
-    {"JoinedFileIsWarnedOf", {"cr.txt"}, "", 0, "ab",
+    {"JoinedFileIsWarnedOf",
+     {"cr.txt"},
+     "",
+     0,
+     "ab",
      "zepra-strip: cr.txt: warning: holds only CR line ends, which --lf drops: its lines are "
      "joined into one\n"},
     {"BothKindsAreNoWarning", {"--cr", "in.txt"}, "", 0, "one\rtwo\r", ""},
@@ -200,20 +205,35 @@ const FilterCase FILTER_CASES[] = {
     // A kept line end that comes only buffers after the other kind is no join.
     {"KeptLineEndLateIsNoWarning", {}, std::string(300000, '\r') + "\n", 0, "\n", ""},
     // --check writes nothing, and its status says whether a conversion would change the text.
-    {"CheckUnchanged", {"-c", "lf.txt"}, "", 0,
+    {"CheckUnchanged",
+     {"-c", "lf.txt"},
+     "",
+     0,
      "lf.txt: 2 LF, 0 CR; 0 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
-     "unchanged\n", ""},
-    {"CheckFiles", {"--check", "-m", "5", "in.txt", "wide.txt", "cr.txt"}, "", 1,
+     "unchanged\n",
+     ""},
+    {"CheckFiles",
+     {"--check", "-m", "5", "in.txt", "wide.txt", "cr.txt"},
+     "",
+     1,
      "in.txt: 2 LF, 2 CR; 2 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
      "would change\n"
      "wide.txt: 3 LF, 0 CR; 1 bytes dropped; lines broken: 1 at the margin, 1 at 80; "
      "would change\n"
      "cr.txt: 0 LF, 2 CR; 2 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
-     "would change, joining its lines (--lf drops every CR)\n", ""},
-    {"CheckStandardInput", {"-c", "--cr"}, "a\rb\r\x1a", 1,
+     "would change, joining its lines (--lf drops every CR)\n",
+     ""},
+    {"CheckStandardInput",
+     {"-c", "--cr"},
+     "a\rb\r\x1a",
+     1,
      "standard input: 0 LF, 2 CR; 1 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
-     "would change\n", ""},
-    {"CheckGoesOnPastAMissingFile", {"-c", "gone", "lf.txt"}, "", 1,
+     "would change\n",
+     ""},
+    {"CheckGoesOnPastAMissingFile",
+     {"-c", "gone", "lf.txt"},
+     "",
+     1,
      "lf.txt: 2 LF, 0 CR; 0 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
      "unchanged\n",
      "zepra-strip: gone: File NOT Found - Fatal Error! (No such file or directory)\n"},
@@ -250,8 +270,11 @@ TEST_F(Strip, ByteExactToTheProgramsLoop) {
         std::string input(1'500'000 + rng() % 5000, ' ');
         for (char& ch : input) {
             unsigned r = rng() % 100;
-            ch = r < 70 ? static_cast<char>('a' + r % 26) : r < 85 ? ' ' : r < 90 ? '\r'
-               : r < 95 ? '\n' : static_cast<char>(rng() % 256);
+            ch = r < 70   ? static_cast<char>('a' + r % 26)
+                 : r < 85 ? ' '
+                 : r < 90 ? '\r'
+                 : r < 95 ? '\n'
+                          : static_cast<char>(rng() % 256);
         }
         if (round == 1) input.back() = '\x1a';
         put(at("in"), input);
@@ -288,106 +311,223 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const FaultCase FAULT_CASES[] = {
-    {"MissingInput", {"none.txt", "out.txt"}, "/dev/null", 1,
+    {"MissingInput",
+     {"none.txt", "out.txt"},
+     "/dev/null",
+     1,
      "zepra-strip: none.txt: File NOT Found - Fatal Error! (No such file or directory)\n"},
-    {"FolderAsInput", {"sub", "out.txt"}, "/dev/null", 1,
+    {"FolderAsInput",
+     {"sub", "out.txt"},
+     "/dev/null",
+     1,
      "zepra-strip: sub: File NOT Found - Fatal Error! (is a folder)\n"},
-    {"HiddenInputIsNotFound", {".hidden", "out.txt"}, "/dev/null", 1,
+    {"HiddenInputIsNotFound",
+     {".hidden", "out.txt"},
+     "/dev/null",
+     1,
      "zepra-strip: .hidden: File NOT Found - Fatal Error! (a name starting with a dot is not "
      "converted)\n"},
-    {"HiddenInputInPlace", {"-i", ".hidden"}, "/dev/null", 1,
+    {"HiddenInputInPlace",
+     {"-i", ".hidden"},
+     "/dev/null",
+     1,
      "zepra-strip: .hidden: File NOT Found - Fatal Error! (a name starting with a dot is not "
      "converted)\n"},
-    {"FolderChecked", {"-c", "sub"}, "/dev/null", 1,
+    {"FolderChecked",
+     {"-c", "sub"},
+     "/dev/null",
+     1,
      "zepra-strip: sub: File NOT Found - Fatal Error! (is a folder)\n"},
     // Names that would break the line, or hide a space, are quoted as the shell reads them.
-    {"NameWithANewline", {"one\ntwo", "out.txt"}, "/dev/null", 1,
+    {"NameWithANewline",
+     {"one\ntwo", "out.txt"},
+     "/dev/null",
+     1,
      "zepra-strip: 'one'$'\\n''two': File NOT Found - Fatal Error! (No such file or "
      "directory)\n"},
-    {"NameWithSpacesAround", {" in.txt ", "out.txt"}, "/dev/null", 1,
+    {"NameWithSpacesAround",
+     {" in.txt ", "out.txt"},
+     "/dev/null",
+     1,
      "zepra-strip: ' in.txt ': File NOT Found - Fatal Error! (No such file or directory)\n"},
-    {"OutputNameWithAControlCharacter", {"in.txt", "no/\x01'x"}, "/dev/null", 232,
+    {"OutputNameWithAControlCharacter",
+     {"in.txt", "no/\x01'x"},
+     "/dev/null",
+     232,
      "zepra-strip: 'no/'$'\\001'''\\''x': ZEPRA Runtime Error -024 (No such file or "
      "directory)\n"},
-    {"WildcardAsInput", {"*.txt", "out.txt"}, "/dev/null", 232,
+    {"WildcardAsInput",
+     {"*.txt", "out.txt"},
+     "/dev/null",
+     232,
      "zepra-strip: *.txt: ZEPRA Runtime Error -024 (No such file or directory)\n"},
-    {"OutputInMissingFolder", {"in.txt", "no/out.txt"}, "/dev/null", 232,
+    {"OutputInMissingFolder",
+     {"in.txt", "no/out.txt"},
+     "/dev/null",
+     232,
      "zepra-strip: no/out.txt: ZEPRA Runtime Error -024 (No such file or directory)\n"},
-    {"FullDisk", {"in.txt", "/dev/full"}, "/dev/null", 228,
+    {"FullDisk",
+     {"in.txt", "/dev/full"},
+     "/dev/null",
+     228,
      "zepra-strip: /dev/full: ZEPRA Runtime Error -028 (No space left on device)\n"},
-    {"FailingRead", {"-", "out.txt"}, "sub", 243,
+    {"FailingRead",
+     {"-", "out.txt"},
+     "sub",
+     243,
      "zepra-strip: standard input: ZEPRA Runtime Error -013 (Is a directory)\n"},
     // A closed pipe ends the run quietly, by the signal, as it ends cat and tr.
     {"ClosedPipe", {"in.txt", "-"}, "/dev/null", 128 + SIGPIPE, "", Stdout::closed_pipe},
     {"ClosedPipeNoArguments", {}, "in.txt", 128 + SIGPIPE, "", Stdout::closed_pipe},
-    {"MarginBeyond32Bits", {"--margin", "1E11", "in.txt", "out.txt"}, "/dev/null", 3,
+    {"MarginBeyond32Bits",
+     {"--margin", "1E11", "in.txt", "out.txt"},
+     "/dev/null",
+     3,
      "zepra-strip: margin '1E11': ZEPRA Runtime Error  003 (margin out of range)\n"},
-    {"MarginBeyond32BitsInPlace", {"-m", "-1E11", "--in-place", "in.txt", "out.txt"},
-     "/dev/null", 3,
+    {"MarginBeyond32BitsInPlace",
+     {"-m", "-1E11", "--in-place", "in.txt", "out.txt"},
+     "/dev/null",
+     3,
      "zepra-strip: margin '-1E11': ZEPRA Runtime Error  003 (margin out of range)\n"},
-    {"MarginBeyond32BitsChecked", {"-cm3E10", "in.txt"}, "/dev/null", 3,
+    {"MarginBeyond32BitsChecked",
+     {"-cm3E10", "in.txt"},
+     "/dev/null",
+     3,
      "zepra-strip: margin '3E10': ZEPRA Runtime Error  003 (margin out of range)\n"},
     // The number rules read such a text as 0, which would break every line at its first space.
-    {"MarginWithoutNumber", {"--margin", "abc", "in.txt", "out.txt"}, "/dev/null", 2,
+    {"MarginWithoutNumber",
+     {"--margin", "abc", "in.txt", "out.txt"},
+     "/dev/null",
+     2,
      "zepra-strip: margin 'abc' holds no number; the margin takes a decimal number (60, "
      "1.5E1) or one in base 16 ($3C, &H3C), 2 (%111100, &X111100) or 8 (&O74, &Q74) (try "
      "'zepra-strip --help')\n"},
-    {"MarginWithoutNumberInPlace", {"-i", "-m", " $", "in.txt"}, "/dev/null", 2,
+    {"MarginWithoutNumberInPlace",
+     {"-i", "-m", " $", "in.txt"},
+     "/dev/null",
+     2,
      "zepra-strip: margin ' $' holds no number; the margin takes a decimal number (60, "
      "1.5E1) or one in base 16 ($3C, &H3C), 2 (%111100, &X111100) or 8 (&O74, &Q74) (try "
      "'zepra-strip --help')\n"},
     // A path longer than the channels take is refused: cut, it would name another file.
-    {"InputPathTooLong", {std::string(241, 'i'), "out.txt"}, "/dev/null", 232,
-     "zepra-strip: " + std::string(241, 'i') +
-         ": ZEPRA Runtime Error -024 (File name too long)\n"},
-    {"OutputPathTooLong", {"in.txt", std::string(241, 'o')}, "/dev/null", 232,
-     "zepra-strip: " + std::string(241, 'o') +
-         ": ZEPRA Runtime Error -024 (File name too long)\n"},
+    {"InputPathTooLong",
+     {std::string(241, 'i'), "out.txt"},
+     "/dev/null",
+     232,
+     "zepra-strip: " + std::string(241, 'i') + ": ZEPRA Runtime Error -024 (File name too long)\n"},
+    {"OutputPathTooLong",
+     {"in.txt", std::string(241, 'o')},
+     "/dev/null",
+     232,
+     "zepra-strip: " + std::string(241, 'o') + ": ZEPRA Runtime Error -024 (File name too long)\n"},
     // In place, a file whose every line end would be dropped stays as it was.
-    {"JoinedLinesInPlace", {"--cr", "-i", "in.txt"}, "/dev/null", 1,
+    {"JoinedLinesInPlace",
+     {"--cr", "-i", "in.txt"},
+     "/dev/null",
+     1,
      "zepra-strip: in.txt: holds only LF line ends, which --cr drops: its lines are joined "
      "into one; left as it was (--force converts it)\n"},
     // The folder lets anyone make files; ro.txt itself is read-only.
-    {"ReadOnlyOutput", {"in.txt", "ro.txt"}, "/dev/null", 232,
-     "zepra-strip: ro.txt: ZEPRA Runtime Error -024 (Permission denied)\n", Stdout::capture,
+    {"ReadOnlyOutput",
+     {"in.txt", "ro.txt"},
+     "/dev/null",
+     232,
+     "zepra-strip: ro.txt: ZEPRA Runtime Error -024 (Permission denied)\n",
+     Stdout::capture,
      {.unprivileged = true}},
-    {"ReadOnlyInPlace", {"--in-place", "ro.txt"}, "/dev/null", 232,
-     "zepra-strip: ro.txt: ZEPRA Runtime Error -024 (Permission denied)\n", Stdout::capture,
+    {"ReadOnlyInPlace",
+     {"--in-place", "ro.txt"},
+     "/dev/null",
+     232,
+     "zepra-strip: ro.txt: ZEPRA Runtime Error -024 (Permission denied)\n",
+     Stdout::capture,
      {.unprivileged = true}},
-    {"FileSizeLimit", {"in.txt", "out.txt"}, "/dev/null", 243,
-     "zepra-strip: out.txt: ZEPRA Runtime Error -013 (File too large)\n", Stdout::capture,
+    {"FileSizeLimit",
+     {"in.txt", "out.txt"},
+     "/dev/null",
+     243,
+     "zepra-strip: out.txt: ZEPRA Runtime Error -013 (File too large)\n",
+     Stdout::capture,
      {.file_size_limit = 1024}},
-    {"OutputSymlinkLoop", {"in.txt", "loop-a"}, "/dev/null", 232,
+    {"OutputSymlinkLoop",
+     {"in.txt", "loop-a"},
+     "/dev/null",
+     232,
      "zepra-strip: loop-a: ZEPRA Runtime Error -024 (Too many levels of symbolic links)\n"},
-    {"WildcardAsOutput", {"in.txt", "*.out"}, "/dev/null", 232,
+    {"WildcardAsOutput",
+     {"in.txt", "*.out"},
+     "/dev/null",
+     232,
      "zepra-strip: *.out: ZEPRA Runtime Error -024 (No such file or directory)\n"},
-    {"ClosedDescriptorAsOutput", {"in.txt", "/dev/fd/9"}, "/dev/null", 232,
+    {"ClosedDescriptorAsOutput",
+     {"in.txt", "/dev/fd/9"},
+     "/dev/null",
+     232,
      "zepra-strip: /dev/fd/9: ZEPRA Runtime Error -024 (Bad file descriptor)\n"},
-    {"SameFile", {"in.txt", "in.txt"}, "/dev/null", 1,
+    {"SameFile",
+     {"in.txt", "in.txt"},
+     "/dev/null",
+     1,
      "zepra-strip: in.txt: is the same file as in.txt; nothing written\n"},
-    {"SameFileByHardLink", {"in.txt", "hard.txt"}, "/dev/null", 1,
+    {"SameFileByHardLink",
+     {"in.txt", "hard.txt"},
+     "/dev/null",
+     1,
      "zepra-strip: in.txt: is the same file as hard.txt; nothing written\n"},
-    {"SameFileBySymlink", {"link.txt", "in.txt"}, "/dev/null", 1,
+    {"SameFileBySymlink",
+     {"link.txt", "in.txt"},
+     "/dev/null",
+     1,
      "zepra-strip: link.txt: is the same file as in.txt; nothing written\n"},
-    {"SameFileByAnotherName", {"in.txt", "./in.txt"}, "/dev/null", 1,
+    {"SameFileByAnotherName",
+     {"in.txt", "./in.txt"},
+     "/dev/null",
+     1,
      "zepra-strip: in.txt: is the same file as ./in.txt; nothing written\n"},
-    {"SameFileAsStandardOutput", {"-", "in.txt"}, "in.txt", 1,
+    {"SameFileAsStandardOutput",
+     {"-", "in.txt"},
+     "in.txt",
+     1,
      "zepra-strip: standard input: is the same file as in.txt; nothing written\n"},
-    {"UnknownOption", {"--wide", "in.txt", "out.txt"}, "/dev/null", 2,
+    {"UnknownOption",
+     {"--wide", "in.txt", "out.txt"},
+     "/dev/null",
+     2,
      "zepra-strip: unknown option '--wide' (try 'zepra-strip --help')\n"},
-    {"BothLineEnds", {"--cr", "--lf", "in.txt", "out.txt"}, "/dev/null", 2,
+    {"BothLineEnds",
+     {"--cr", "--lf", "in.txt", "out.txt"},
+     "/dev/null",
+     2,
      "zepra-strip: --cr and --lf exclude each other (try 'zepra-strip --help')\n"},
-    {"MarginWithoutText", {"in.txt", "out.txt", "--margin"}, "/dev/null", 2,
+    {"MarginWithoutText",
+     {"in.txt", "out.txt", "--margin"},
+     "/dev/null",
+     2,
      "zepra-strip: option '--margin' needs a TEXT (try 'zepra-strip --help')\n"},
-    {"ShortMarginWithoutText", {"in.txt", "-qm"}, "/dev/null", 2,
+    {"ShortMarginWithoutText",
+     {"in.txt", "-qm"},
+     "/dev/null",
+     2,
      "zepra-strip: option '-m' needs a TEXT (try 'zepra-strip --help')\n"},
-    {"UnknownShortOption", {"-qx", "in.txt"}, "/dev/null", 2,
+    {"UnknownShortOption",
+     {"-qx", "in.txt"},
+     "/dev/null",
+     2,
      "zepra-strip: unknown option '-x' (try 'zepra-strip --help')\n"},
-    {"InPlaceAndCheck", {"-i", "-c", "in.txt"}, "/dev/null", 2,
+    {"InPlaceAndCheck",
+     {"-i", "-c", "in.txt"},
+     "/dev/null",
+     2,
      "zepra-strip: --in-place and --check exclude each other (try 'zepra-strip --help')\n"},
-    {"InPlaceStandardInput", {"--in-place", "-"}, "/dev/null", 2,
+    {"InPlaceStandardInput",
+     {"--in-place", "-"},
+     "/dev/null",
+     2,
      "zepra-strip: --in-place cannot convert standard input (try 'zepra-strip --help')\n"},
-    {"ThreeFiles", {"in.txt", "out.txt", "x"}, "/dev/null", 2,
+    {"ThreeFiles",
+     {"in.txt", "out.txt", "x"},
+     "/dev/null",
+     2,
      "zepra-strip: too many arguments (--in-place converts several files) (try 'zepra-strip "
      "--help')\n"},
 };
@@ -473,14 +613,17 @@ TEST_F(Strip, SyncFlushesTheFileAndThenItsFolder) {
     for (const char* output : {"new.txt", "old.txt"}) {
         for (bool sync : {true, false}) {
             SCOPED_TRACE(std::string(output) + (sync ? " --sync" : ""));
-            std::vector<std::string> args{"-f", "-o", trace.string(), "-e",
+            std::vector<std::string> args{"-f",
+                                          "-o",
+                                          trace.string(),
+                                          "-e",
                                           "trace=fsync,fdatasync,linkat,rename,openat",
                                           strip_binary()};
             if (sync) args.push_back("--sync");
             args.insert(args.end(), {"in.txt", output});
             // The sanitizer's leak check does not work under a tracer.
-            const std::string command = "cd '" + m_work.string() +
-                                        "' && ASAN_OPTIONS=detect_leaks=0 strace";
+            const std::string command =
+                "cd '" + m_work.string() + "' && ASAN_OPTIONS=detect_leaks=0 strace";
             std::string line = command;
             for (const std::string& a : args) line += " '" + a + "'";
             ASSERT_EQ(std::system(line.c_str()), 0) << line;
@@ -498,7 +641,9 @@ TEST_F(Strip, SyncFlushesTheFileAndThenItsFolder) {
                                : std::string();
                 };
                 if (l.find("O_TMPFILE") != std::string::npos) temp_fd = fd_of("openat(");
-                auto has = [&](const std::string& part) { return l.find(part) != std::string::npos; };
+                auto has = [&](const std::string& part) {
+                    return l.find(part) != std::string::npos;
+                };
                 if (has("O_DIRECTORY") && has("\".\"")) folder_fd = fd_of("openat(");
                 if (!temp_fd.empty() && has("fsync(" + temp_fd + ")")) order += 'f';
                 if (!folder_fd.empty() && has("fsync(" + folder_fd + ")")) order += 'd';
@@ -599,8 +744,8 @@ bool holds_file_in(pid_t pid, const fs::path& folder) {
 // behind: its temporary file has no name until the conversion has succeeded, so that not even
 // SIGKILL leaves one.
 TEST_F(Strip, ASignalLeavesTheOutputAndNoTemporaryFile) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGPWR,
-                    SIGSTKFLT, SIGVTALRM, SIGRTMIN, SIGRTMAX, SIGKILL}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGPWR, SIGSTKFLT,
+                    SIGVTALRM, SIGRTMIN, SIGRTMAX, SIGKILL}) {
         SCOPED_TRACE(sig);
         put(at("out.txt"), "old output");
         int feed[2];
@@ -733,7 +878,8 @@ TEST_F(Strip, LongPathsAreRefusedNeverCut) {
     o = run({"-i", cut});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(slurp(cut), "x\n");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"b.txt", std::string(240 - folder.size(), 'f'), "in.txt"}));
+    EXPECT_EQ(listing(),
+              (std::vector<std::string>{"b.txt", std::string(240 - folder.size(), 'f'), "in.txt"}));
 }
 
 // A FIFO is written directly and stays a FIFO.
@@ -795,7 +941,8 @@ int slow_run(int err_fd, int drain, std::string& drained, const SlowRun& how = {
     });
     const std::string chunk(static_cast<std::size_t>(how.chunk_kib) << 10, how.fill);
     for (int i = 0; i < how.chunks; ++i) {
-        if (::write(feed[1], chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) break;
+        if (::write(feed[1], chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
     (void)!::write(feed[1], "end", 3);
@@ -846,7 +993,8 @@ TEST_F(Strip, ProgressOnATerminalOnly) {
 // No progress lands in the text on the terminal, nor after --quiet; --progress shows it also
 // where standard error is a file.
 TEST_F(Strip, ProgressWhereItIsWanted) {
-    for (const SlowRun& how : {SlowRun{.stdout_on_stderr = true}, SlowRun{.args = {"-q", "-", "-"}}}) {
+    for (const SlowRun& how :
+         {SlowRun{.stdout_on_stderr = true}, SlowRun{.args = {"-q", "-", "-"}}}) {
         int master = -1, slave = -1;
         ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         std::string shown;

@@ -2,11 +2,11 @@
 // A fresh task with its conversion defaults, a scratch folder of real files, and helpers to
 // run a whole conversion from channel #1 to channel #2 and to catch run-time errors.
 
+#include "frame/channels/channels.h"
 #include "frame/task/runtime_error.h"
+#include "platform/dos/dos.h"
 #include "program/byte_loop.h"
 #include "program/program_state.h"
-#include "frame/channels/channels.h"
-#include "platform/dos/dos.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 // device runs the test's next step each time the program is idle or waits, as a replay does.
 // With no steps left the device ends the session, so that a program under test always ends.
 
-#include "program/program.h"
 #include "frame/events/startup.h"
-#include "frame/task/task.h"
 #include "frame/events/window_proc.h"
+#include "frame/task/task.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "program/program.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace zepra::testing {
 class StepDevice final : public platform::host::Device {
 public:
     std::deque<std::function<void()>> steps;
-    int runs = 0;       // steps run
+    int runs = 0;  // steps run
     // With no step left: end the session at once (a whole program under test), or let the
     // program go on idling, and end the session only when it is plainly stuck.
     bool end_when_done = false;
@@ -105,8 +105,8 @@ inline void click(int x, int y) {
 inline std::vector<platform::host::WindowInfo> top_windows() {
     return platform::host::window_tree();
 }
-inline const platform::host::WindowInfo* find_window(
-    const std::vector<platform::host::WindowInfo>& list, platform::HWND hwnd) {
+inline const platform::host::WindowInfo*
+find_window(const std::vector<platform::host::WindowInfo>& list, platform::HWND hwnd) {
     for (const auto& w : list) {
         if (w.handle == hwnd) return &w;
         if (const auto* c = find_window(w.children, hwnd)) return c;

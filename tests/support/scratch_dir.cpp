@@ -33,7 +33,8 @@ std::string ScratchDir::write(const std::string& name, const std::string& bytes)
 
 std::vector<std::string> ScratchDir::names() const {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(m_root)) out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(m_root))
+        out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -1,8 +1,9 @@
 // The glyph table that the page links, made at build time, holds the glyphs and metrics that
 // FreeType gives the desktop build at start-up: both draw the same pixels.
 
-#include "platform/gdi/font.h"
 #include "platform/gdi/glyph_table.h"
+
+#include "platform/gdi/font.h"
 #include "platform/gdi/surface.h"
 
 #include <gtest/gtest.h>

@@ -120,8 +120,9 @@ void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
           int /*record_length*/) {
     std::string name = cut_path(path);
     ChannelBlock& block = claim_block(task, channel);
-    char letter = mode.empty() ? '\0' : static_cast<char>(std::tolower(
-                                            static_cast<unsigned char>(mode.front())));
+    char letter = mode.empty()
+                      ? '\0'
+                      : static_cast<char>(std::tolower(static_cast<unsigned char>(mode.front())));
     if (letter == 'i') {
         prepare(task, channel, block, MODE_INPUT);
         dos::Result r = dos::open_file(name.c_str(), dos::ACCESS_READ);

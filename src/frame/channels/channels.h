@@ -18,8 +18,7 @@ namespace zepra::conversion {
 constexpr std::size_t PATH_LIMIT = 240;  // paths handed to the file services are cut here
 constexpr std::uint8_t CTRL_Z = 26;
 
-void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
-          int record_length);
+void OPEN(Task& task, std::string_view mode, int channel, std::string_view path, int record_length);
 void CLOSE(Task& task, int channel);
 void CLOSEALL(Task& task);
 std::int32_t EOF_(Task& task, int channel);  // -1 at the end, 0 otherwise

@@ -1,7 +1,7 @@
 #include "frame/data/data.h"
 
-#include "frame/task/runtime_error.h"
 #include "frame/number/number.h"
+#include "frame/task/runtime_error.h"
 
 #include <cassert>
 #include <new>

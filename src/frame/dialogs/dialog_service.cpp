@@ -81,8 +81,8 @@ void DIALOG(Task& task, int number, int x, int y, int w, int h, const std::strin
             DWORD style) {
     CLOSEDIALOG(task, number);
     const std::string title = dialog::platform_text(caption);
-    const HWND hwnd = CreateWindow(task.control.graphics_class.c_str(), title.c_str(), style, x,
-                                   y, w, h, 0, 0, task.control.instance, nullptr);
+    const HWND hwnd = CreateWindow(task.control.graphics_class.c_str(), title.c_str(), style, x, y,
+                                   w, h, 0, 0, task.control.instance, nullptr);
     entry(task, number).window = hwnd;
     task.dialog.current = hwnd;
     if (hwnd == 0) raise_error(task, -12);
@@ -97,9 +97,9 @@ void CONTROL(Task& task, const std::string& text, int id, const std::string& cla
         task.dialog.current = task.meter.current_window;
     }
     const HWND parent = task.dialog.current;
-    const HWND control = CreateWindow(cls.c_str(), label.c_str(), style | WS_CHILD | WS_VISIBLE, x,
-                                      y, w, h, parent, static_cast<HMENU>(id),
-                                      task.control.instance, nullptr);
+    const HWND control =
+        CreateWindow(cls.c_str(), label.c_str(), style | WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
+                     static_cast<HMENU>(id), task.control.instance, nullptr);
     if (control == 0) return;  // the dialog simply lacks it
     SendMessage(control, WM_SETFONT, font_of(parent), MAKELPARAM(TRUE, 0));
 }
@@ -109,7 +109,8 @@ void SHOWDIALOG(Task& task, int number) {
     const HWND hwnd = entry(task, number).window;
     if (hwnd == 0) return;
     ShowWindow(hwnd, SW_SHOW);
-    for (HWND child = GetWindow(hwnd, GW_CHILD); child != 0; child = GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child != 0;
+         child = GetWindow(child, GW_HWNDNEXT)) {
         if (static_cast<DWORD>(GetWindowLong(child, GWL_STYLE)) & WS_TABSTOP) {
             SetFocus(child);
             return;

@@ -4,8 +4,8 @@
 #include "frame/events/alert.h"
 
 #include "frame/events/event_loop.h"
-#include "frame/task/runtime_error.h"
 #include "frame/task/dialog_state.h"
+#include "frame/task/runtime_error.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -32,12 +32,18 @@ bool has_icon(int type) { return type >= 1 && type <= 5; }
 
 HICON load_alert_icon(const Task& task, int type) {
     switch (type) {
-    case 1: return LoadIcon(0, IDI_EXCLAMATION);
-    case 2: return LoadIcon(0, IDI_QUESTION);
-    case 3: return LoadIcon(0, IDI_HAND);
-    case 4: return LoadIcon(0, IDI_ASTERISK);
-    case 5: return LoadIcon(task.control.instance, 1);
-    default: return 0;
+    case 1:
+        return LoadIcon(0, IDI_EXCLAMATION);
+    case 2:
+        return LoadIcon(0, IDI_QUESTION);
+    case 3:
+        return LoadIcon(0, IDI_HAND);
+    case 4:
+        return LoadIcon(0, IDI_ASTERISK);
+    case 5:
+        return LoadIcon(task.control.instance, 1);
+    default:
+        return 0;
     }
 }
 
@@ -74,8 +80,7 @@ std::vector<std::string> split_labels(const std::string& buttons) {
 
 void discard_messages(UINT first, UINT last) {
     MSG msg{};
-    while (PeekMessage(&msg, 0, first, last, PM_REMOVE)) {
-    }
+    while (PeekMessage(&msg, 0, first, last, PM_REMOVE)) {}
 }
 
 bool point_in(const RECT& r, POINT p) {
@@ -174,17 +179,15 @@ AlertLayout layout_alert(int type, const std::string& text, const std::string& b
 int ALERT(Task& task, int type, const std::string& text, int default_button,
           const std::string& buttons) {
     control::ControlState& c = task.control;
-    while (control::peek_event(task)) {
-    }
+    while (control::peek_event(task)) {}
 
     const LONG units = GetDialogBaseUnits();
     const int bx = LOWORD(static_cast<DWORD>(units));
     const int by = HIWORD(static_cast<DWORD>(units));
     bool ok = false;
-    const control::AlertLayout a =
-        control::layout_alert(type, text, buttons, bx, by, GetSystemMetrics(SM_CXICON),
-                              GetSystemMetrics(SM_CYICON), GetSystemMetrics(SM_CXSCREEN),
-                              GetSystemMetrics(SM_CYSCREEN), &ok);
+    const control::AlertLayout a = control::layout_alert(
+        type, text, buttons, bx, by, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), &ok);
     if (!ok) return -1;
 
     const HWND box = CreateWindow(c.alert_class.c_str(), "", 0x90400002u, a.x, a.y, a.w, a.h, 0, 0,
@@ -195,18 +198,18 @@ int ALERT(Task& task, int type, const std::string& text, int default_button,
     c.alert_buttons = a.button_count;
 
     const HGDIOBJ font = GetStockObject(SYSTEM_FONT);
-    const HWND text_control = CreateWindow("Static", a.joined_text.c_str(), 0x50000000u, a.text_x,
-                                           a.text_y, a.text_w, a.text_h, box, 0, c.instance,
-                                           nullptr);
+    const HWND text_control =
+        CreateWindow("Static", a.joined_text.c_str(), 0x50000000u, a.text_x, a.text_y, a.text_w,
+                     a.text_h, box, 0, c.instance, nullptr);
     if (text_control != 0) SendMessage(text_control, WM_SETFONT, font, 0);
     HWND default_control = 0;
     for (int i = 0; i < a.button_count; ++i) {
         const bool is_default = (i + 1 == default_button);
         const DWORD style = 0x50010000u | (is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        const HWND button = CreateWindow("Button", a.labels[std::size_t(i)].c_str(), style,
-                                         a.button_x0 + i * a.button_step, a.button_y, a.button_w,
-                                         a.button_h, box, static_cast<HMENU>(i + 1), c.instance,
-                                         nullptr);
+        const HWND button =
+            CreateWindow("Button", a.labels[std::size_t(i)].c_str(), style,
+                         a.button_x0 + i * a.button_step, a.button_y, a.button_w, a.button_h, box,
+                         static_cast<HMENU>(i + 1), c.instance, nullptr);
         if (button != 0) SendMessage(button, WM_SETFONT, font, 0);
         if (is_default) default_control = button;
     }

@@ -20,17 +20,17 @@ namespace control {
 
 // The box's geometry, computed from the base units and the icon size before anything is made.
 struct AlertLayout {
-    int lines = 0;         // L
-    int longest_line = 0;  // T
-    int button_count = 0;  // n
-    int button_chars = 0;  // B
-    int icon_w = 0, icon_h = 0;  // IW, IH
+    int lines = 0;                   // L
+    int longest_line = 0;            // T
+    int button_count = 0;            // n
+    int button_chars = 0;            // B
+    int icon_w = 0, icon_h = 0;      // IW, IH
     int x = 0, y = 0, w = 0, h = 0;  // the box, screen
     int text_x = 0, text_y = 0, text_w = 0, text_h = 0;
     int button_x0 = 0, button_y = 0, button_w = 0, button_h = 0, button_step = 0;
     int icon_x = 0, icon_y = 0;
-    std::string joined_text;             // the lines with CR LF after each
-    std::vector<std::string> labels;     // with '&' for '_'
+    std::string joined_text;          // the lines with CR LF after each
+    std::vector<std::string> labels;  // with '&' for '_'
 };
 
 // Parses and lays out; `ok` is false when every label is empty (the box is not built).

@@ -2,8 +2,8 @@
 
 #include "frame/events/event_loop.h"
 
-#include "frame/task/runtime_error.h"
 #include "frame/dialogs/dialog_service.h"
+#include "frame/task/runtime_error.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/platform.h"
 
@@ -85,12 +85,21 @@ Handler handler_for(const Task& task, int kind) {
     const ControlState& c = task.control;
     Handler chosen = nullptr;
     switch (kind) {
-    case KIND_NONE: return nullptr;
-    case KIND_KEY: chosen = c.on_key; break;
+    case KIND_NONE:
+        return nullptr;
+    case KIND_KEY:
+        chosen = c.on_key;
+        break;
     case KIND_MOUSE:
-    case KIND_MOUSE_DRAG: chosen = c.on_button; break;
-    case KIND_MENU: chosen = c.on_menu; break;
-    default: chosen = c.on_message; break;
+    case KIND_MOUSE_DRAG:
+        chosen = c.on_button;
+        break;
+    case KIND_MENU:
+        chosen = c.on_menu;
+        break;
+    default:
+        chosen = c.on_message;
+        break;
     }
     return chosen != nullptr ? chosen : c.on_message;
 }

@@ -1,13 +1,14 @@
 // The system's start-up, the frame's part of the termination sequence, and a task run with the
 // main program it is handed.
 
-#include "frame/events/event_loop.h"
-#include "frame/task/fpu.h"
 #include "frame/events/startup.h"
-#include "frame/task/runtime_error.h"
+
 #include "frame/channels/channels.h"
-#include "frame/events/window_proc.h"
 #include "frame/dialogs/dialog_service.h"
+#include "frame/events/event_loop.h"
+#include "frame/events/window_proc.h"
+#include "frame/task/fpu.h"
+#include "frame/task/runtime_error.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
@@ -120,8 +121,7 @@ namespace {
         } catch (const std::bad_alloc&) {
             try {
                 conversion::CLOSEALL(task);
-            } catch (const std::bad_alloc&) {
-            }
+            } catch (const std::bad_alloc&) {}
             throw ProcessExit{-12 & 0xFF};
         }
     }

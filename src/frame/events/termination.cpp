@@ -7,9 +7,9 @@
 // a shut-down that comes while the error's box is shown, or that was pending when the error
 // came, ends through here with exit code 0 asked, and must not report success.
 
+#include "frame/channels/channels.h"
 #include "frame/task/fpu.h"
 #include "frame/task/runtime_error.h"
-#include "frame/channels/channels.h"
 
 namespace zepra {
 

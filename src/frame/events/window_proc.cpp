@@ -3,8 +3,8 @@
 
 #include "frame/events/window_proc.h"
 
-#include "frame/task/runtime_error.h"
 #include "frame/dialogs/dialog_service.h"
+#include "frame/task/runtime_error.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/platform.h"
 
@@ -54,9 +54,7 @@ bool is_special_key(int vk) {
 
 int scan_code(LPARAM lparam) { return (static_cast<DWORD>(lparam) >> 16) & 0xFF; }
 
-bool is_mouse_message(UINT message) {
-    return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST;
-}
+bool is_mouse_message(UINT message) { return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST; }
 
 // The dialog (0 to 32) that owns a command: the command's window itself or its parent.
 int command_dialog(const Task& task, HWND hwnd) {
@@ -68,9 +66,15 @@ int command_dialog(const Task& task, HWND hwnd) {
 LRESULT on_mouse(Task& task, HWND hwnd, UINT message, WPARAM wparam) {
     ControlState& c = task.control;
     switch (message) {
-    case WM_LBUTTONDBLCLK: c.mouse_keys |= 0x08; break;
-    case WM_RBUTTONDBLCLK: c.mouse_keys |= 0x10; break;
-    case WM_MBUTTONDBLCLK: c.mouse_keys |= 0x20; break;
+    case WM_LBUTTONDBLCLK:
+        c.mouse_keys |= 0x08;
+        break;
+    case WM_RBUTTONDBLCLK:
+        c.mouse_keys |= 0x10;
+        break;
+    case WM_MBUTTONDBLCLK:
+        c.mouse_keys |= 0x20;
+        break;
     default:
         c.mouse_keys = ((wparam & MK_LBUTTON) ? 1 : 0) | ((wparam & MK_RBUTTON) ? 2 : 0) |
                        ((wparam & MK_MBUTTON) ? 4 : 0);

@@ -137,7 +137,9 @@ std::optional<long double> number_value(Task& task, std::string_view text) {
     }
 }
 
-long double VAL(Task& task, std::string_view text) { return number_value(task, text).value_or(0.0L); }
+long double VAL(Task& task, std::string_view text) {
+    return number_value(task, text).value_or(0.0L);
+}
 
 std::int32_t truncate_to_long(Task& task, long double value) {
     long double t = std::trunc(value);

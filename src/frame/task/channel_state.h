@@ -11,9 +11,9 @@
 
 namespace zepra::conversion {
 
-constexpr int CHANNEL_COUNT = 100;     // channel numbers 0 to 99
-constexpr int BLOCK_COUNT = 32;        // at most 32 channels open at once
-constexpr int POOL_BUFFERS = 4;        // buffers that serve again and again
+constexpr int CHANNEL_COUNT = 100;                // channel numbers 0 to 99
+constexpr int BLOCK_COUNT = 32;                   // at most 32 channels open at once
+constexpr int POOL_BUFFERS = 4;                   // buffers that serve again and again
 constexpr std::uint32_t PROGRAM_CAPACITY = 2048;  // the program's buffer size
 
 // Block modes.
@@ -33,8 +33,8 @@ struct ChannelBlock {
     std::uint32_t valid = 0;        // input: bytes the last read put into the buffer
     std::uint64_t file_offset = 0;  // file offset of the buffer's first byte
     std::uint32_t capacity = PROGRAM_CAPACITY;
-    int pool_slot = -1;                   // which of the pooled buffers, or -1
-    platform::HGLOBAL own_block = 0;      // a buffer of its own when the pool was exhausted
+    int pool_slot = -1;               // which of the pooled buffers, or -1
+    platform::HGLOBAL own_block = 0;  // a buffer of its own when the pool was exhausted
 };
 
 struct PoolBuffer {

@@ -8,8 +8,8 @@
 
 namespace zepra::dialog {
 
-constexpr int DIALOG_COUNT = 32;  // the program's numbers 0 to 31
-constexpr int ALERT_DIALOG = 32;  // the alert box's entry
+constexpr int DIALOG_COUNT = 32;         // the program's numbers 0 to 31
+constexpr int ALERT_DIALOG = 32;         // the alert box's entry
 constexpr std::size_t TEXT_LIMIT = 240;  // captions, class names and control texts are cut here
 
 struct DialogEntry {

@@ -56,8 +56,8 @@ enum EventKind : int {
 
 constexpr int KEY_BUFFER_SIZE = 49;
 struct KeyEntry {
-    std::int16_t code = 0;  // the character code, or the negated virtual key of a special key
-    std::uint16_t word = 0; // scan code * 256 + character code (or virtual key)
+    std::int16_t code = 0;   // the character code, or the negated virtual key of a special key
+    std::uint16_t word = 0;  // scan code * 256 + character code (or virtual key)
 };
 
 struct ControlState {

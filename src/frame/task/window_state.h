@@ -11,8 +11,8 @@
 namespace zepra::meter {
 
 constexpr int WINDOW_COUNT = 32;
-constexpr int NO_WINDOW = -1;    // no numbered window is current: drawing goes to the memory DC
-constexpr int NO_FILL = -1;      // a slot's repaint fill when a repaint leaves the area alone
+constexpr int NO_WINDOW = -1;  // no numbered window is current: drawing goes to the memory DC
+constexpr int NO_FILL = -1;    // a slot's repaint fill when a repaint leaves the area alone
 // Every slot starts with this title; it shows only on windows with a caption.
 inline constexpr const char* DEFAULT_TITLE = "ZEPRA";
 

@@ -7,11 +7,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <new>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform::dos {
@@ -121,7 +120,8 @@ Result open_path(const char* path, int access) {
 
 Result create_path(const char* path, int /*attributes*/) {
     if (has_wildcard(path) || path[0] == '\0') return failure(ENOENT);
-    int fd = ::open(host_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    int fd =
+        ::open(host_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return failure(errno);
     return Result{true, static_cast<std::size_t>(fd), 0};
 }
@@ -186,7 +186,7 @@ Result write_file(int handle, const void* buffer, std::size_t count) {
 }
 
 Result seek_file(int handle, long long offset, int method) {
-    int whence = method == SEEK_FROM_START ? SEEK_SET
+    int whence = method == SEEK_FROM_START     ? SEEK_SET
                  : method == SEEK_FROM_CURRENT ? SEEK_CUR
                                                : SEEK_END;
     off_t at = ::lseek(handle, static_cast<off_t>(offset), whence);
@@ -206,14 +206,17 @@ Result close_file(int handle) {
 void use_latin1_names(bool on) { g_latin1_names = on; }
 bool latin1_names() { return g_latin1_names; }
 
-std::string host_path(const char* path) { return g_latin1_names ? utf8_from_latin1(path) : std::string(path); }
+std::string host_path(const char* path) {
+    return g_latin1_names ? utf8_from_latin1(path) : std::string(path);
+}
 
 bool same_file(const char* a, const char* b) {
     return without_throwing(
         [&] {
             struct stat sa {};
             struct stat sb {};
-            if (::stat(host_path(a).c_str(), &sa) != 0 || ::stat(host_path(b).c_str(), &sb) != 0) return false;
+            if (::stat(host_path(a).c_str(), &sa) != 0 || ::stat(host_path(b).c_str(), &sb) != 0)
+                return false;
             return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
         },
         false);
@@ -241,8 +244,9 @@ Found find_path(const char* pattern, int /*attributes*/) {
     Found found;
     while (dirent* e = ::readdir(d)) {
         // The entry as the platform spells it; one it cannot spell is passed over.
-        const std::optional<std::string> spelled =
-            g_latin1_names ? latin1_from_utf8_text(e->d_name) : std::optional<std::string>(e->d_name);
+        const std::optional<std::string> spelled = g_latin1_names
+                                                       ? latin1_from_utf8_text(e->d_name)
+                                                       : std::optional<std::string>(e->d_name);
         if (spelled && matches(name.c_str(), spelled->c_str()) && findable(host_dir, e->d_name)) {
             found = Found{true, *spelled};
             break;

@@ -131,8 +131,8 @@ HDC GetScreenDC() {
     GdiState& s = state();
     if (!s.screen_dc || !find_dc(s.screen_dc)) {
         Surface& screen = screen_surface();
-        s.screen_dc = add_dc(DcKind::Screen,
-                             Target{&screen, {0, 0}, {0, 0, screen.width, screen.height}});
+        s.screen_dc =
+            add_dc(DcKind::Screen, Target{&screen, {0, 0}, {0, 0, screen.width, screen.height}});
     }
     return s.screen_dc;
 }
@@ -141,15 +141,24 @@ int GetDeviceCaps(HDC dc, int index) {
     DeviceContext* d = find_dc(dc);
     if (!d) return 0;
     switch (index) {
-    case HORZRES: return SCREEN_WIDTH;
-    case VERTRES: return SCREEN_HEIGHT;
-    case BITSPIXEL: return 24;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;  // more colours than a colour table holds
-    case RASTERCAPS: return 0;   // no RC_PALETTE: a true-colour device
-    case SIZEPALETTE: return 0;
-    case NUMRESERVED: return 20;
-    default: return 0;
+    case HORZRES:
+        return SCREEN_WIDTH;
+    case VERTRES:
+        return SCREEN_HEIGHT;
+    case BITSPIXEL:
+        return 24;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;  // more colours than a colour table holds
+    case RASTERCAPS:
+        return 0;  // no RC_PALETTE: a true-colour device
+    case SIZEPALETTE:
+        return 0;
+    case NUMRESERVED:
+        return 20;
+    default:
+        return 0;
     }
 }
 

@@ -52,8 +52,14 @@ void pen_line(Raster& r, const Ink& ink, int x0, int y0, int x1, int y1) {
     while (x != x1 || y != y1) {
         pen_dot(r, ink, x, y);
         int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x += sx; }
-        if (e2 <= dx) { err += dx; y += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
     }
 }
 
@@ -282,9 +288,12 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     for (int y = v.top; y < v.bottom; ++y)
         for (int x = v.left; x < v.right; ++x) {
             if (!inside(x, y)) continue;
-            bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-            if (edge && ink.on) pen_dot(r, ink, x, y);
-            else if (brush.on()) r.put(x, y, brush.at(x, y));
+            bool edge =
+                !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            if (edge && ink.on)
+                pen_dot(r, ink, x, y);
+            else if (brush.on())
+                r.put(x, y, brush.at(x, y));
         }
     after_drawing(*d);
     return TRUE;
@@ -310,16 +319,23 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
         for (int i = n.left; i < n.right; ++i) {
             if (!r.inside(i, j)) continue;
             switch (rop) {
-            case BLACKNESS: r.put(i, j, 0); break;
-            case WHITENESS: r.put(i, j, 0xFFFFFF); break;
-            case DSTINVERT: r.invert(i, j); break;
+            case BLACKNESS:
+                r.put(i, j, 0);
+                break;
+            case WHITENESS:
+                r.put(i, j, 0xFFFFFF);
+                break;
+            case DSTINVERT:
+                r.invert(i, j);
+                break;
             case PATCOPY:
                 if (brush.on()) r.put(i, j, brush.at(i, j));
                 break;
             case PATINVERT:
                 if (brush.on()) r.put(i, j, r.get(i, j) ^ brush.at(i, j));
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     after_drawing(*d);

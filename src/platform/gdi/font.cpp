@@ -1,6 +1,7 @@
 // Finding and rasterising the system font.
 
 #include "platform/gdi/font.h"
+
 #include "platform/gdi/surface.h"
 
 #include <fontconfig/fontconfig.h>
@@ -86,7 +87,8 @@ bool rasterise(const std::string& file, SystemFont* font, std::string* reason) {
     for (int code = 0; code < 256; ++code) {
         Glyph& g = font->glyphs[std::size_t(code)];
         g = Glyph{};
-        if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
+        if (FT_Load_Char(face, FT_ULong(code),
+                         FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
             continue;
         FT_GlyphSlot slot = face->glyph;
         g.advance = static_cast<int>((slot->advance.x + 32) >> 6);

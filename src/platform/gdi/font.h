@@ -23,9 +23,9 @@ constexpr int SYSTEM_FONT_LINE = 16;
 constexpr int SYSTEM_FONT_ASCENT = 13;
 
 struct Glyph {
-    int advance = 0;     // pixels to the next glyph's origin
-    int left = 0;        // bitmap's left edge from the origin
-    int top = 0;         // bitmap's top edge above the baseline
+    int advance = 0;  // pixels to the next glyph's origin
+    int left = 0;     // bitmap's left edge from the origin
+    int top = 0;      // bitmap's top edge above the baseline
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> on;  // width * height, 1 where the glyph sets the pixel

@@ -14,7 +14,7 @@ int GetDeviceCaps(HDC dc, int index);
 
 HGDIOBJ GetStockObject(int object);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // returns the previous object of that kind
-BOOL DeleteObject(HGDIOBJ object);  // stock objects and selected objects are not deleted
+BOOL DeleteObject(HGDIOBJ object);             // stock objects and selected objects are not deleted
 BOOL UnrealizeObject(HGDIOBJ object);
 
 HPEN CreatePen(int style, int width, COLORREF colour);

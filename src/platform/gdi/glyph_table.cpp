@@ -36,12 +36,13 @@ std::string glyph_table_source(const SystemFont& font) {
     for (std::size_t code = 0; code < font.glyphs.size(); ++code) {
         const Glyph& g = font.glyphs[code];
         char line[128];
-        std::snprintf(line, sizeof line, "    {%d, %d, %d, %d, %d, %zu},  // %zu\n", g.advance, g.left,
-                      g.top, g.width, g.height, bit_count, code);
+        std::snprintf(line, sizeof line, "    {%d, %d, %d, %d, %d, %zu},  // %zu\n", g.advance,
+                      g.left, g.top, g.width, g.height, bit_count, code);
         entries += line;
         for (std::uint8_t on : g.on) {
             if (bit_count % 8 == 0) bits.push_back(0);
-            if (on) bits.back() = static_cast<std::uint8_t>(bits.back() | (0x80 >> (bit_count % 8)));
+            if (on)
+                bits.back() = static_cast<std::uint8_t>(bits.back() | (0x80 >> (bit_count % 8)));
             ++bit_count;
         }
     }
@@ -56,15 +57,20 @@ std::string glyph_table_source(const SystemFont& font) {
     }
 
     char metrics[160];
-    std::snprintf(metrics, sizeof metrics, "    %d, %d, %d, %d, %d,\n", font.line_height, font.ascent,
-                  font.descent, font.ave_width, font.max_width);
+    std::snprintf(metrics, sizeof metrics, "    %d, %d, %d, %d, %d,\n", font.line_height,
+                  font.ascent, font.descent, font.ave_width, font.max_width);
     return "// Made by zepra-glyph-table from the system font as FreeType renders it; not edited.\n"
            "#include \"platform/gdi/glyph_table.h\"\n\n"
            "namespace platform::gdi {\n\nnamespace {\n\n"
-           "constexpr GlyphTableEntry GLYPHS[256] = {\n" + entries + "};\n\n"
-           "constexpr std::uint8_t BITS[] = {" + bytes + "\n};\n\n}  // namespace\n\n"
-           "const GlyphTable SYSTEM_FONT_TABLE = {\n    " + literal(font.file) + ",\n    " +
-           literal(font.family) + ",\n" + metrics + "    GLYPHS, BITS, sizeof BITS,\n};\n\n"
+           "constexpr GlyphTableEntry GLYPHS[256] = {\n" +
+           entries +
+           "};\n\n"
+           "constexpr std::uint8_t BITS[] = {" +
+           bytes +
+           "\n};\n\n}  // namespace\n\n"
+           "const GlyphTable SYSTEM_FONT_TABLE = {\n    " +
+           literal(font.file) + ",\n    " + literal(font.family) + ",\n" + metrics +
+           "    GLYPHS, BITS, sizeof BITS,\n};\n\n"
            "}  // namespace platform::gdi\n";
 }
 

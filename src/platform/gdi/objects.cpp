@@ -1,8 +1,8 @@
 // Drawing objects behind their handles: stock objects, pens, brushes, bitmaps and palettes,
 // selecting them into DCs and deleting them.
 
-#include "platform/gdi/gdi.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_state.h"
 #include "platform/host.h"
 
@@ -18,12 +18,27 @@ constexpr HANDLE STOCK_BASE = 0x0F00;
 constexpr HANDLE FIRST_HANDLE = 0x1000;
 
 constexpr std::array<PALETTEENTRY, 20> DEFAULT_PALETTE_ENTRIES = {{
-    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},
-    {0, 0, 128, 0},     {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0},
+    {0, 0, 0, 0},
+    {128, 0, 0, 0},
+    {0, 128, 0, 0},
+    {128, 128, 0, 0},
+    {0, 0, 128, 0},
+    {128, 0, 128, 0},
+    {0, 128, 128, 0},
+    {192, 192, 192, 0},
     // Four extra static colours of our own choosing between the dark and the bright halves.
-    {200, 216, 200, 0}, {168, 200, 232, 0}, {248, 244, 232, 0}, {160, 160, 160, 0},
-    {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},     {255, 255, 0, 0},
-    {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
+    {200, 216, 200, 0},
+    {168, 200, 232, 0},
+    {248, 244, 232, 0},
+    {160, 160, 160, 0},
+    {128, 128, 128, 0},
+    {255, 0, 0, 0},
+    {0, 255, 0, 0},
+    {255, 255, 0, 0},
+    {0, 0, 255, 0},
+    {255, 0, 255, 0},
+    {0, 255, 255, 0},
+    {255, 255, 255, 0},
 }};
 
 GdiObject make_pen(int style, int width, COLORREF colour) {
@@ -127,8 +142,8 @@ std::uint32_t resolve_colour(const DeviceContext& dc, COLORREF colour) {
         WORD index = LOWORD(colour);
         if (!pal || pal->palette.entries.empty()) return 0;
         // An index past the palette's end takes entry 0, as a palette device would.
-        const PALETTEENTRY& e =
-            index < pal->palette.entries.size() ? pal->palette.entries[index] : pal->palette.entries[0];
+        const PALETTEENTRY& e = index < pal->palette.entries.size() ? pal->palette.entries[index]
+                                                                    : pal->palette.entries[0];
         return to_pixel(RGB(e.peRed, e.peGreen, e.peBlue));
     }
     return to_pixel(colour & 0x00FFFFFF);
@@ -191,7 +206,8 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, co
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {
                     const std::uint8_t* p = b + std::size_t(y) * stride + std::size_t(x) * bpp;
-                    o.bitmap.surface.at(x, y) = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+                    o.bitmap.surface.at(x, y) =
+                        (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
                 }
         }
     }
@@ -239,10 +255,20 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (!d || !o) return 0;
     HGDIOBJ previous = 0;
     switch (o->kind) {
-    case ObjKind::Pen: previous = d->attr.pen; d->attr.pen = object; break;
-    case ObjKind::Brush: previous = d->attr.brush; d->attr.brush = object; break;
-    case ObjKind::Font: previous = d->attr.font; d->attr.font = object; break;
-    case ObjKind::Palette: return 0;  // palettes go through SelectPalette
+    case ObjKind::Pen:
+        previous = d->attr.pen;
+        d->attr.pen = object;
+        break;
+    case ObjKind::Brush:
+        previous = d->attr.brush;
+        d->attr.brush = object;
+        break;
+    case ObjKind::Font:
+        previous = d->attr.font;
+        d->attr.font = object;
+        break;
+    case ObjKind::Palette:
+        return 0;  // palettes go through SelectPalette
     case ObjKind::Bitmap: {
         // Only a memory DC draws into a bitmap, and a bitmap sits in one DC at a time.
         if (d->kind != DcKind::Memory) return 0;
@@ -294,8 +320,10 @@ UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entri
     UINT copied = 0;
     for (UINT i = start; i < 256 && copied < count; ++i, ++copied) {
         PALETTEENTRY e{};
-        if (i < 10) e = def[i];
-        else if (i >= 246) e = def[i - 236];
+        if (i < 10)
+            e = def[i];
+        else if (i >= 246)
+            e = def[i - 236];
         entries[copied] = e;
     }
     return copied;

@@ -9,7 +9,8 @@ namespace platform::gdi {
 
 class Raster {
 public:
-    explicit Raster(DeviceContext& dc) : m_dc(dc), m_clip(effective_clip(dc)), m_origin(dc.target.origin) {}
+    explicit Raster(DeviceContext& dc)
+        : m_dc(dc), m_clip(effective_clip(dc)), m_origin(dc.target.origin) {}
 
     bool inside(int x, int y) const {
         int sx = x + m_origin.x;

@@ -17,9 +17,15 @@ struct Surface {
     std::vector<std::uint32_t> pixels;
 
     Surface() = default;
-    Surface(int w, int h, std::uint32_t fill = 0) : width(w), height(h), pixels(std::size_t(w > 0 ? w : 0) * std::size_t(h > 0 ? h : 0), fill) {}
-    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
-    std::uint32_t& at(int x, int y) { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    Surface(int w, int h, std::uint32_t fill = 0)
+        : width(w), height(h),
+          pixels(std::size_t(w > 0 ? w : 0) * std::size_t(h > 0 ? h : 0), fill) {}
+    std::uint32_t at(int x, int y) const {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
+    std::uint32_t& at(int x, int y) {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
     void resize(int w, int h, std::uint32_t fill = 0);
 };
 

@@ -50,7 +50,8 @@ DWORD GetTextExtent(HDC dc, const char* text, int count) {
     if (!find_dc(dc)) return 0;
     const SystemFont& font = system_font();
     int width = count > 0 && text ? text_width(font, text, count) : 0;
-    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(width), static_cast<WORD>(font.line_height)));
+    return static_cast<DWORD>(
+        MAKELONG(static_cast<WORD>(width), static_cast<WORD>(font.line_height)));
 }
 
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {

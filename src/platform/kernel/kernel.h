@@ -35,7 +35,7 @@ constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);  // 0 when there is no memory
 void* GlobalLock(HGLOBAL block);               // nullptr for a bad handle
 BOOL GlobalUnlock(HGLOBAL block);
-HGLOBAL GlobalFree(HGLOBAL block);  // 0 on success, the handle on failure
+HGLOBAL GlobalFree(HGLOBAL block);        // 0 on success, the handle on failure
 DWORD GlobalHandle(const void* address);  // low word: the block's handle; 0 if unknown
 
 // Milliseconds: real time on the live screen, a virtual clock under a replay.
@@ -46,7 +46,7 @@ DWORD GetCurrentTime();
 namespace platform::kernel {
 
 // Settings of the machine the platform pretends to be; set by the screen devices and tests.
-void set_cpu286(bool on);            // GetWinFlags then reports an 80286
+void set_cpu286(bool on);             // GetWinFlags then reports an 80286
 void use_virtual_clock(DWORD start);  // from now on GetCurrentTime is virtual, starting here
 void use_real_clock();
 void advance_clock(DWORD ms);  // moves the virtual clock on

@@ -15,7 +15,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json rect_json(const RECT& r) { return Json::array({r.left, r.top, r.right - r.left, r.bottom - r.top}); }
+Json rect_json(const RECT& r) {
+    return Json::array({r.left, r.top, r.right - r.left, r.bottom - r.top});
+}
 
 Json window_json(const host::WindowInfo& w) {
     Json j;

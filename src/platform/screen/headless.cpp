@@ -26,7 +26,9 @@ constexpr auto GIVE_UP_AFTER = std::chrono::seconds(30);
 bool write_text_file(const std::string& file, const std::string& text, std::string* reason) {
     return write_whole_file(
         file,
-        [&](std::FILE* f, std::string*) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); },
+        [&](std::FILE* f, std::string*) {
+            return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        },
         reason);
 }
 
@@ -91,8 +93,10 @@ bool HeadlessDevice::dump(const std::string& file, std::string* reason) {
 void report_font_problems() {
     std::string reason;
     bool ok = gdi::load_system_font(&reason);
-    if (!ok) std::fprintf(stderr, "zepra: no system font: %s; text will not show\n", reason.c_str());
-    else if (!reason.empty()) std::fprintf(stderr, "zepra: %s\n", reason.c_str());
+    if (!ok)
+        std::fprintf(stderr, "zepra: no system font: %s; text will not show\n", reason.c_str());
+    else if (!reason.empty())
+        std::fprintf(stderr, "zepra: %s\n", reason.c_str());
 }
 
 int run_replay(const std::string& script_path, const std::function<int()>& program) {

@@ -16,12 +16,15 @@ struct Named {
 };
 
 constexpr Named NAMED[] = {
-    {"Enter", VK_RETURN, '\r'},   {"Tab", VK_TAB, '\t'},        {"Space", VK_SPACE, ' '},
-    {"Escape", VK_ESCAPE, 0x1B},  {"Backspace", VK_BACK, 0x08}, {"Delete", VK_DELETE, 0},
-    {"Insert", VK_INSERT, 0},     {"Home", VK_HOME, 0},         {"End", VK_END, 0},
-    {"PageUp", VK_PRIOR, 0},      {"PageDown", VK_NEXT, 0},     {"Left", VK_LEFT, 0},
-    {"Right", VK_RIGHT, 0},       {"Up", VK_UP, 0},             {"Down", VK_DOWN, 0},
-    {"Break", VK_CANCEL, 0},      {"Shift", VK_SHIFT, 0},       {"Ctrl", VK_CONTROL, 0},
+    {"Enter", VK_RETURN, '\r'},   {"Tab", VK_TAB, '\t'},
+    {"Space", VK_SPACE, ' '},     {"Escape", VK_ESCAPE, 0x1B},
+    {"Backspace", VK_BACK, 0x08}, {"Delete", VK_DELETE, 0},
+    {"Insert", VK_INSERT, 0},     {"Home", VK_HOME, 0},
+    {"End", VK_END, 0},           {"PageUp", VK_PRIOR, 0},
+    {"PageDown", VK_NEXT, 0},     {"Left", VK_LEFT, 0},
+    {"Right", VK_RIGHT, 0},       {"Up", VK_UP, 0},
+    {"Down", VK_DOWN, 0},         {"Break", VK_CANCEL, 0},
+    {"Shift", VK_SHIFT, 0},       {"Ctrl", VK_CONTROL, 0},
     {"Alt", VK_MENU, 0},
 };
 
@@ -31,12 +34,11 @@ struct Punct {
     int vk;
 };
 constexpr Punct PUNCT[] = {
-    {';', 0xBA}, {':', 0xBA}, {'=', 0xBB}, {'+', 0xBB}, {',', 0xBC}, {'<', 0xBC},
-    {'-', 0xBD}, {'_', 0xBD}, {'.', 0xBE}, {'>', 0xBE}, {'/', 0xBF}, {'?', 0xBF},
-    {'`', 0xC0}, {'~', 0xC0}, {'[', 0xDB}, {'{', 0xDB}, {'\\', 0xDC}, {'|', 0xDC},
-    {']', 0xDD}, {'}', 0xDD}, {'\'', 0xDE}, {'"', 0xDE}, {'!', '1'},  {'@', '2'},
-    {'#', '3'},  {'$', '4'},  {'%', '5'},  {'^', '6'},  {'&', '7'},  {'*', '8'},
-    {'(', '9'},  {')', '0'},
+    {';', 0xBA}, {':', 0xBA}, {'=', 0xBB},  {'+', 0xBB}, {',', 0xBC}, {'<', 0xBC}, {'-', 0xBD},
+    {'_', 0xBD}, {'.', 0xBE}, {'>', 0xBE},  {'/', 0xBF}, {'?', 0xBF}, {'`', 0xC0}, {'~', 0xC0},
+    {'[', 0xDB}, {'{', 0xDB}, {'\\', 0xDC}, {'|', 0xDC}, {']', 0xDD}, {'}', 0xDD}, {'\'', 0xDE},
+    {'"', 0xDE}, {'!', '1'},  {'@', '2'},   {'#', '3'},  {'$', '4'},  {'%', '5'},  {'^', '6'},
+    {'&', '7'},  {'*', '8'},  {'(', '9'},   {')', '0'},
 };
 
 host::InputEvent key_event(host::InputKind kind, int vk, int ch) {
@@ -59,9 +61,12 @@ bool has(const std::vector<int>& mods, int vk) {
 KeyStroke key_for_char(int ch) {
     KeyStroke k;
     k.ch = ch;
-    if (ch >= 'a' && ch <= 'z') k.vk = ch - 'a' + 'A';
-    else if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) k.vk = ch;
-    else if (ch == ' ') k.vk = VK_SPACE;
+    if (ch >= 'a' && ch <= 'z')
+        k.vk = ch - 'a' + 'A';
+    else if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'))
+        k.vk = ch;
+    else if (ch == ' ')
+        k.vk = VK_SPACE;
     else {
         for (const Punct& p : PUNCT)
             if (p.ch == ch) k.vk = p.vk;
@@ -90,7 +95,10 @@ bool parse_key(const std::string& name, KeyStroke* key, std::string* reason) {
         std::size_t plus = rest.find('+');
         if (plus == std::string::npos || plus == 0 || plus + 1 == rest.size()) break;
         std::string mod = rest.substr(0, plus);
-        int vk = mod == "Shift" ? VK_SHIFT : mod == "Ctrl" ? VK_CONTROL : mod == "Alt" ? VK_MENU : 0;
+        int vk = mod == "Shift"  ? VK_SHIFT
+                 : mod == "Ctrl" ? VK_CONTROL
+                 : mod == "Alt"  ? VK_MENU
+                                 : 0;
         if (vk == 0) {
             *reason = "unknown modifier '" + mod + "' in key '" + name + "'";
             return false;
@@ -111,12 +119,15 @@ bool parse_key(const std::string& name, KeyStroke* key, std::string* reason) {
             k.ch = n.ch;
             found = true;
         }
-    if (!found && rest.size() >= 2 && rest[0] == 'F' && std::isdigit(static_cast<unsigned char>(rest[1]))) {
+    if (!found && rest.size() >= 2 && rest[0] == 'F' &&
+        std::isdigit(static_cast<unsigned char>(rest[1]))) {
         int n = 0;
         bool digits = rest.size() <= 3;
         for (std::size_t i = 1; i < rest.size(); ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(rest[i]))) digits = false;
-            else if (digits) n = n * 10 + (rest[i] - '0');  // a long run of digits is no key, not an overflow
+            if (!std::isdigit(static_cast<unsigned char>(rest[i])))
+                digits = false;
+            else if (digits)
+                n = n * 10 + (rest[i] - '0');  // a long run of digits is no key, not an overflow
         }
         if (digits && n >= 1 && n <= 16) {
             k.vk = VK_F1 + n - 1;
@@ -138,11 +149,16 @@ bool parse_key(const std::string& name, KeyStroke* key, std::string* reason) {
     if (ctrl && alt) {
         k.ch = 0;
     } else if (ctrl) {
-        if (k.vk >= 'A' && k.vk <= 'Z') k.ch = k.vk - 'A' + 1;
-        else if (k.vk == VK_RETURN) k.ch = '\n';
-        else if (k.vk == VK_BACK) k.ch = 0x7F;
-        else if (k.vk == VK_CANCEL) k.ch = 0x03;
-        else if (k.vk != VK_ESCAPE && k.vk != VK_TAB) k.ch = 0;
+        if (k.vk >= 'A' && k.vk <= 'Z')
+            k.ch = k.vk - 'A' + 1;
+        else if (k.vk == VK_RETURN)
+            k.ch = '\n';
+        else if (k.vk == VK_BACK)
+            k.ch = 0x7F;
+        else if (k.vk == VK_CANCEL)
+            k.ch = 0x03;
+        else if (k.vk != VK_ESCAPE && k.vk != VK_TAB)
+            k.ch = 0;
     }
     *key = k;
     return true;

@@ -4,8 +4,8 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/kernel/kernel.h"
-#include "platform/screen/screen.h"
 #include "platform/latin1.h"
+#include "platform/screen/screen.h"
 #include "platform/screen/sdl_keys.h"
 #include "platform/screen/shutdown_signals.h"
 #include "platform/screen/stderr_aside.h"
@@ -13,10 +13,10 @@
 #include "platform/user/user.h"
 
 #include <algorithm>
-#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace platform::screen {
 
@@ -86,8 +86,8 @@ bool LiveDevice::open(std::string* reason) {
 
 void LiveDevice::set_icon(const std::uint32_t* argb) {
     if (!m_window) return;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), 32, 32, 32,
-                                                        32 * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), 32, 32,
+                                                        32, 32 * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return;
     SDL_SetWindowIcon(m_window, s);
     SDL_FreeSurface(s);
@@ -132,8 +132,9 @@ void LiveDevice::show(const SDL_Rect& changed, const std::vector<std::uint32_t>&
             std::fill_n(m_row.begin() + std::ptrdiff_t(x) * m_scale, m_scale, from[x]);
         for (int k = 0; k < m_scale; ++k) {
             const int row = m_origin.y + y * m_scale + k;
-            std::uint8_t* to = base + std::ptrdiff_t(row) * m_surface->pitch +
-                               std::ptrdiff_t(m_origin.x + changed.x * m_scale) * m_surface->format->BytesPerPixel;
+            std::uint8_t* to =
+                base + std::ptrdiff_t(row) * m_surface->pitch +
+                std::ptrdiff_t(m_origin.x + changed.x * m_scale) * m_surface->format->BytesPerPixel;
             SDL_ConvertPixels(wide, 1, SDL_PIXELFORMAT_ARGB8888, m_row.data(), wide * 4,
                               m_surface->format->format, to, m_surface->pitch);
         }
@@ -162,22 +163,24 @@ void LiveDevice::present() {
     m_exposed = false;
     for (int y = changed.y; y < changed.y + changed.h; ++y) {
         const std::size_t row = std::size_t(y) * W + std::size_t(changed.x);
-        std::copy_n(screen.pixels.begin() + std::ptrdiff_t(row), changed.w, m_shown.begin() + std::ptrdiff_t(row));
+        std::copy_n(screen.pixels.begin() + std::ptrdiff_t(row), changed.w,
+                    m_shown.begin() + std::ptrdiff_t(row));
     }
     show(changed, screen.pixels);
     if (whole) {
         SDL_UpdateWindowSurface(m_window);
         return;
     }
-    const SDL_Rect sent{m_origin.x + changed.x * m_scale, m_origin.y + changed.y * m_scale, changed.w * m_scale,
-                        changed.h * m_scale};
+    const SDL_Rect sent{m_origin.x + changed.x * m_scale, m_origin.y + changed.y * m_scale,
+                        changed.w * m_scale, changed.h * m_scale};
     SDL_UpdateWindowSurfaceRects(m_window, &sent, 1);
 }
 
 SDL_Rect LiveDevice::changed_rect(const std::vector<std::uint32_t>& pixels) const {
     if (m_shown.size() != pixels.size()) return SDL_Rect{0, 0, W, H};
     const auto row_same = [&](int y) {
-        return std::equal(pixels.begin() + std::ptrdiff_t(y) * W, pixels.begin() + std::ptrdiff_t(y + 1) * W,
+        return std::equal(pixels.begin() + std::ptrdiff_t(y) * W,
+                          pixels.begin() + std::ptrdiff_t(y + 1) * W,
                           m_shown.begin() + std::ptrdiff_t(y) * W);
     };
     int top = 0;
@@ -193,7 +196,8 @@ SDL_Rect LiveDevice::changed_rect(const std::vector<std::uint32_t>& pixels) cons
         while (x < left && pixels[row + std::size_t(x)] == m_shown[row + std::size_t(x)]) ++x;
         left = x;
         x = W;
-        while (x > right && pixels[row + std::size_t(x) - 1] == m_shown[row + std::size_t(x) - 1]) --x;
+        while (x > right && pixels[row + std::size_t(x) - 1] == m_shown[row + std::size_t(x) - 1])
+            --x;
         right = x;
     }
     return SDL_Rect{left, top, right - left, bottom - top};
@@ -240,12 +244,16 @@ void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_us
     host::InputEvent in;
     in.time = GetCurrentTime();
     switch (e.type) {
-    case SDL_QUIT: host::request_shutdown(host::ShutdownReason::WindowClosed); return;
+    case SDL_QUIT:
+        host::request_shutdown(host::ShutdownReason::WindowClosed);
+        return;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE)
             host::request_shutdown(host::ShutdownReason::WindowClosed);
-        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) m_surface = nullptr;  // a new size, a new surface
+        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                 e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                m_surface = nullptr;  // a new size, a new surface
             m_dirty = m_exposed = true;
         }
         return;
@@ -257,7 +265,8 @@ void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_us
         if (key == SDLK_PAUSE) {
             // Ctrl+Pause is Break. The first press decides, and its repeats and its release
             // follow it, also when Ctrl came up first: else Break would stay down for good.
-            if (e.type == SDL_KEYDOWN && e.key.repeat == 0) m_pause_is_break = (mod & KMOD_CTRL) != 0;
+            if (e.type == SDL_KEYDOWN && e.key.repeat == 0)
+                m_pause_is_break = (mod & KMOD_CTRL) != 0;
             if (m_pause_is_break) in.vk = VK_CANCEL;
         }
         if (in.vk == 0) return;
@@ -309,15 +318,19 @@ void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_us
         return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        in.kind = e.type == SDL_MOUSEBUTTONDOWN ? host::InputKind::ButtonDown : host::InputKind::ButtonUp;
-        in.button = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
+        in.kind =
+            e.type == SDL_MOUSEBUTTONDOWN ? host::InputKind::ButtonDown : host::InputKind::ButtonUp;
+        in.button = e.button.button == SDL_BUTTON_RIGHT    ? 1
+                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                           : 0;
         if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT &&
             e.button.button != SDL_BUTTON_MIDDLE)
             return;
         in.pt = to_screen(e.button.x, e.button.y);
         host::post_input(in);
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -363,7 +376,8 @@ void LiveDevice::drawn() {
     if (x_connection_lost()) return;
     Uint64 now = SDL_GetPerformanceCounter();
     double freq = double(SDL_GetPerformanceFrequency());
-    m_budget_ms = std::min(MAX_BUDGET_MS, m_budget_ms + PRESENT_SHARE * 1000.0 * double(now - m_budget_at) / freq);
+    m_budget_ms = std::min(MAX_BUDGET_MS,
+                           m_budget_ms + PRESENT_SHARE * 1000.0 * double(now - m_budget_at) / freq);
     m_budget_at = now;
     if (m_budget_ms <= 0) return;
     SDL_PumpEvents();
@@ -447,7 +461,8 @@ int run_live(const std::function<int()>& program) {
     // Our own handlers turn the signals into a platform shut-down; SDL's would only post a quit.
     std::string why;
     if (!init_video(&why)) {
-        std::fprintf(stderr, "zepra: cannot open a window (%s). Use zepra-strip to convert without one.\n",
+        std::fprintf(stderr,
+                     "zepra: cannot open a window (%s). Use zepra-strip to convert without one.\n",
                      why.c_str());
         return 1;
     }
@@ -458,8 +473,10 @@ int run_live(const std::function<int()>& program) {
         LiveDevice device;
         std::string reason;
         if (!device.open(&reason)) {
-            std::fprintf(stderr, "zepra: cannot open a window (%s). Use zepra-strip to convert without one.\n",
-                         reason.c_str());
+            std::fprintf(
+                stderr,
+                "zepra: cannot open a window (%s). Use zepra-strip to convert without one.\n",
+                reason.c_str());
             SDL_Quit();
             return 1;
         }

@@ -55,8 +55,8 @@ private:
     bool m_exposed = true;               // the window needs its whole picture again
     bool m_pause_is_break = false;       // the Pause key held went down with Ctrl
     std::vector<std::uint32_t> m_shown;  // the screen as last presented
-    std::optional<DWORD> m_blink_due;  // when the caret shown last blinks by itself
-    double m_budget_ms = 25.0;  // what presents may still cost now (see drawn())
+    std::optional<DWORD> m_blink_due;    // when the caret shown last blinks by itself
+    double m_budget_ms = 25.0;           // what presents may still cost now (see drawn())
     Uint64 m_budget_at = 0;
     std::string m_title;
     std::vector<SDL_Event> m_events;

@@ -41,7 +41,8 @@ bool write_png(const std::string& file, const gdi::Surface& surface, std::string
     return write_whole_file(
         file,
         [&](std::FILE* f, std::string* why) {
-            png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, why, on_png_error, on_png_warning);
+            png_structp png =
+                png_create_write_struct(PNG_LIBPNG_VER_STRING, why, on_png_error, on_png_warning);
             png_infop info = png ? png_create_info_struct(png) : nullptr;
             if (!png || !info) {
                 png_destroy_write_struct(&png, nullptr);
@@ -80,7 +81,8 @@ bool read_png(const std::string& file, gdi::Surface* surface, std::string* reaso
         *reason = std::strerror(errno);
         return false;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reason, on_png_error, on_png_warning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, reason, on_png_error, on_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -107,7 +109,8 @@ bool read_png(const std::string& file, gdi::Surface* surface, std::string* reaso
         png_read_row(png, row.data(), nullptr);
         for (int x = 0; x < w; ++x)
             out.at(x, y) = (std::uint32_t(row[std::size_t(x) * 3]) << 16) |
-                           (std::uint32_t(row[std::size_t(x) * 3 + 1]) << 8) | row[std::size_t(x) * 3 + 2];
+                           (std::uint32_t(row[std::size_t(x) * 3 + 1]) << 8) |
+                           row[std::size_t(x) * 3 + 2];
     }
     png_destroy_read_struct(&png, &info, nullptr);
     *surface = std::move(out);

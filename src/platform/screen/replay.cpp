@@ -34,7 +34,8 @@ void Replay::run_step(const ScriptLine& line, const Step& step) {
     switch (step.kind) {
     case StepKind::Type:
         for (char c : step.text)
-            for (const host::InputEvent& e : press_events(key_for_char(static_cast<unsigned char>(c))))
+            for (const host::InputEvent& e :
+                 press_events(key_for_char(static_cast<unsigned char>(c))))
                 send(e);
         break;
     case StepKind::Key:
@@ -47,7 +48,9 @@ void Replay::run_step(const ScriptLine& line, const Step& step) {
     case StepKind::KeyUp:
         for (const host::InputEvent& e : up_events(step.keys.at(0))) send(e);
         break;
-    case StepKind::Move: mouse(InputKind::MouseMove, step.x, step.y); break;
+    case StepKind::Move:
+        mouse(InputKind::MouseMove, step.x, step.y);
+        break;
     case StepKind::Click:
         mouse(InputKind::MouseMove, step.x, step.y);
         mouse(InputKind::ButtonDown, step.x, step.y);
@@ -68,20 +71,23 @@ void Replay::run_step(const ScriptLine& line, const Step& step) {
         mouse(InputKind::MouseMove, step.x, step.y);
         mouse(InputKind::ButtonUp, step.x, step.y);
         break;
-    case StepKind::Wait: kernel::advance_clock(step.ms); break;
+    case StepKind::Wait:
+        kernel::advance_clock(step.ms);
+        break;
     case StepKind::Snapshot:
     case StepKind::Dump: {
         bool ok = step.kind == StepKind::Snapshot ? m_out.snapshot(step.text, &reason)
                                                   : m_out.dump(step.text, &reason);
         if (!ok) {
-            std::string msg = m_script.path + ":" + std::to_string(line.number) + ": cannot write " +
-                              step.text + ": " + reason;
+            std::string msg = m_script.path + ":" + std::to_string(line.number) +
+                              ": cannot write " + step.text + ": " + reason;
             std::fprintf(stderr, "%s\n", msg.c_str());
             m_failures.push_back(msg);
         }
         break;
     }
-    case StepKind::Cpu286: break;  // taken before the program starts
+    case StepKind::Cpu286:
+        break;  // taken before the program starts
     }
 }
 

@@ -91,8 +91,10 @@ bool parse_step(const std::string& text, Step* step, std::string* reason) {
         const char* name;
         StepKind kind;
     };
-    static constexpr Mouse MOUSE[] = {{"move", StepKind::Move},         {"click", StepKind::Click},
-                                      {"dblclick", StepKind::DblClick}, {"press", StepKind::Press},
+    static constexpr Mouse MOUSE[] = {{"move", StepKind::Move},
+                                      {"click", StepKind::Click},
+                                      {"dblclick", StepKind::DblClick},
+                                      {"press", StepKind::Press},
                                       {"release", StepKind::Release}};
     for (const Mouse& m : MOUSE)
         if (verb == m.name) {
@@ -109,7 +111,9 @@ bool parse_step(const std::string& text, Step* step, std::string* reason) {
         return to_latin1(chars, &step->text, reason);
     }
     if (verb == "key" || verb == "keydown" || verb == "keyup") {
-        step->kind = verb == "key" ? StepKind::Key : verb == "keydown" ? StepKind::KeyDown : StepKind::KeyUp;
+        step->kind = verb == "key"       ? StepKind::Key
+                     : verb == "keydown" ? StepKind::KeyDown
+                                         : StepKind::KeyUp;
         if (words.size() < 2) {
             *reason = "'" + verb + "' needs a key name";
             return false;
@@ -129,7 +133,8 @@ bool parse_step(const std::string& text, Step* step, std::string* reason) {
         step->kind = StepKind::Wait;
         long long ms = 0;
         if (words.size() != 2 || !parse_number(words[1], MAX_WAIT_MS, &ms)) {
-            *reason = "'wait' needs a number of milliseconds from 0 to " + std::to_string(MAX_WAIT_MS);
+            *reason =
+                "'wait' needs a number of milliseconds from 0 to " + std::to_string(MAX_WAIT_MS);
             return false;
         }
         step->ms = static_cast<unsigned>(ms);
@@ -185,7 +190,8 @@ bool parse_script(const std::string& path, const std::string& text, Script* scri
         std::size_t start = 0;
         for (;;) {
             std::size_t sep = line.find(" ; ", start);
-            std::string piece = line.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
+            std::string piece =
+                line.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
             Step step;
             std::string reason;
             if (!parse_step(piece, &step, &reason)) return fail(reason);

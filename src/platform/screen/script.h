@@ -9,15 +9,28 @@
 
 namespace platform::screen {
 
-enum class StepKind { Type, Key, KeyDown, KeyUp, Move, Click, DblClick, Press, Release, Wait,
-                      Snapshot, Dump, Cpu286 };
+enum class StepKind {
+    Type,
+    Key,
+    KeyDown,
+    KeyUp,
+    Move,
+    Click,
+    DblClick,
+    Press,
+    Release,
+    Wait,
+    Snapshot,
+    Dump,
+    Cpu286
+};
 
 struct Step {
     StepKind kind = StepKind::Wait;
-    std::string text;              // type: the characters (Latin-1); snapshot, dump: the file
-    std::vector<KeyStroke> keys;   // key: each key; keydown, keyup: one
-    int x = 0, y = 0;              // mouse steps
-    unsigned ms = 0;               // wait
+    std::string text;             // type: the characters (Latin-1); snapshot, dump: the file
+    std::vector<KeyStroke> keys;  // key: each key; keydown, keyup: one
+    int x = 0, y = 0;             // mouse steps
+    unsigned ms = 0;              // wait
 };
 
 struct ScriptLine {

@@ -9,9 +9,8 @@
 #include "platform/screen/shutdown_signals.h"
 #include "platform/user/user.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
+#include <emscripten.h>
 
 namespace platform::screen {
 

@@ -5,7 +5,6 @@
 #include "platform/latin1.h"
 #include "platform/types.h"
 
-
 namespace platform::screen {
 
 namespace {
@@ -16,18 +15,41 @@ struct CodeKey {
 };
 
 constexpr CodeKey CODES[] = {
-    {"Enter", VK_RETURN},       {"NumpadEnter", VK_RETURN}, {"Tab", VK_TAB},
-    {"Space", VK_SPACE},        {"Escape", VK_ESCAPE},      {"Backspace", VK_BACK},
-    {"Delete", VK_DELETE},      {"Insert", VK_INSERT},      {"Home", VK_HOME},
-    {"End", VK_END},            {"PageUp", VK_PRIOR},       {"PageDown", VK_NEXT},
-    {"ArrowLeft", VK_LEFT},     {"ArrowRight", VK_RIGHT},   {"ArrowUp", VK_UP},
-    {"ArrowDown", VK_DOWN},     {"ShiftLeft", VK_SHIFT},    {"ShiftRight", VK_SHIFT},
-    {"ControlLeft", VK_CONTROL}, {"ControlRight", VK_CONTROL}, {"AltLeft", VK_MENU},
-    {"AltRight", VK_MENU},      {"CapsLock", VK_CAPITAL},   {"Pause", VK_PAUSE},
-    {"Semicolon", 0xBA},        {"Equal", 0xBB},            {"Comma", 0xBC},
-    {"Minus", 0xBD},            {"Period", 0xBE},           {"Slash", 0xBF},
-    {"Backquote", 0xC0},        {"BracketLeft", 0xDB},      {"Backslash", 0xDC},
-    {"BracketRight", 0xDD},     {"Quote", 0xDE},
+    {"Enter", VK_RETURN},
+    {"NumpadEnter", VK_RETURN},
+    {"Tab", VK_TAB},
+    {"Space", VK_SPACE},
+    {"Escape", VK_ESCAPE},
+    {"Backspace", VK_BACK},
+    {"Delete", VK_DELETE},
+    {"Insert", VK_INSERT},
+    {"Home", VK_HOME},
+    {"End", VK_END},
+    {"PageUp", VK_PRIOR},
+    {"PageDown", VK_NEXT},
+    {"ArrowLeft", VK_LEFT},
+    {"ArrowRight", VK_RIGHT},
+    {"ArrowUp", VK_UP},
+    {"ArrowDown", VK_DOWN},
+    {"ShiftLeft", VK_SHIFT},
+    {"ShiftRight", VK_SHIFT},
+    {"ControlLeft", VK_CONTROL},
+    {"ControlRight", VK_CONTROL},
+    {"AltLeft", VK_MENU},
+    {"AltRight", VK_MENU},
+    {"CapsLock", VK_CAPITAL},
+    {"Pause", VK_PAUSE},
+    {"Semicolon", 0xBA},
+    {"Equal", 0xBB},
+    {"Comma", 0xBC},
+    {"Minus", 0xBD},
+    {"Period", 0xBE},
+    {"Slash", 0xBF},
+    {"Backquote", 0xC0},
+    {"BracketLeft", 0xDB},
+    {"Backslash", 0xDC},
+    {"BracketRight", 0xDD},
+    {"Quote", 0xDE},
 };
 
 // A key with no code of the platform's that types text (a numeric keypad digit, a layout's
@@ -77,12 +99,18 @@ int vk_from_dom(const std::string& code, const std::string& key) {
 
 int char_without_text(int vk, bool shift, bool ctrl, bool alt) {
     switch (vk) {
-    case VK_RETURN: return ctrl ? '\n' : '\r';
-    case VK_TAB: return '\t';
-    case VK_BACK: return ctrl ? 0x7F : 0x08;
-    case VK_ESCAPE: return 0x1B;
-    case VK_CANCEL: return 0x03;
-    default: break;
+    case VK_RETURN:
+        return ctrl ? '\n' : '\r';
+    case VK_TAB:
+        return '\t';
+    case VK_BACK:
+        return ctrl ? 0x7F : 0x08;
+    case VK_ESCAPE:
+        return 0x1B;
+    case VK_CANCEL:
+        return 0x03;
+    default:
+        break;
     }
     if (vk >= 'A' && vk <= 'Z') {
         // Letters with Ctrl are control characters, with Alt the letter itself (a system
@@ -104,16 +132,19 @@ std::vector<host::InputEvent> DomKeys::translate(const DomKeyEvent& e) {
     }
     // Text comes with the key unless Ctrl or Alt is held for a command (AltGr is no command).
     const bool command = !e.alt_graph && (e.ctrl || e.alt);
-    const int text = e.down && !command && one_character(e.key) ? latin1_from_utf8(e.key.c_str()) : 0;
+    const int text =
+        e.down && !command && one_character(e.key) ? latin1_from_utf8(e.key.c_str()) : 0;
     if (vk == 0) {
         if (text == 0) return {};
-        return {key_event(InputKind::KeyDown, TEXT_ONLY_KEY, text), key_event(InputKind::KeyUp, TEXT_ONLY_KEY, 0)};
+        return {key_event(InputKind::KeyDown, TEXT_ONLY_KEY, text),
+                key_event(InputKind::KeyUp, TEXT_ONLY_KEY, 0)};
     }
     if (!e.down) return {key_event(InputKind::KeyUp, vk, 0)};
     if (text != 0 && e.alt_graph) {
         // The platform's keyboard has AltGr as Ctrl+Alt, so the key is no system key and the
         // character reaches the focus as typed text, not as a menu or mnemonic key.
-        return {key_event(InputKind::KeyDown, VK_CONTROL, 0), key_event(InputKind::KeyDown, vk, text),
+        return {key_event(InputKind::KeyDown, VK_CONTROL, 0),
+                key_event(InputKind::KeyDown, vk, text),
                 key_event(InputKind::KeyUp, VK_CONTROL, 0)};
     }
     const int ch = text != 0 ? text : char_without_text(vk, e.shift, e.ctrl, e.alt);

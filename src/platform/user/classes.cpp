@@ -136,8 +136,8 @@ BOOL UnregisterClass(const char* class_name, HINSTANCE) {
     WindowClass* c = find_class(class_name);
     if (c == nullptr || c->windows > 0) return FALSE;
     auto& classes = state().classes;
-    classes.erase(std::find_if(classes.begin(), classes.end(),
-                               [c](const auto& p) { return p.get() == c; }));
+    classes.erase(
+        std::find_if(classes.begin(), classes.end(), [c](const auto& p) { return p.get() == c; }));
     return TRUE;
 }
 

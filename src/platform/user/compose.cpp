@@ -33,10 +33,12 @@ void draw_caret(gdi::Surface& screen) {
     if ((GetCurrentTime() / period) % 2 != 0) return;
     const RECT client = client_screen_rect(s.caret.owner);
     RECT clip = client;
-    for (Window* a = find_window(s.caret.owner); a != nullptr && !is_top_level(*a); a = find_window(a->parent))
+    for (Window* a = find_window(s.caret.owner); a != nullptr && !is_top_level(*a);
+         a = find_window(a->parent))
         clip = rect_intersect(clip, client_screen_rect(a->parent));
     clip = rect_intersect(clip, RECT{0, 0, screen.width, screen.height});
-    const RECT caret{client.left + s.caret.x, client.top + s.caret.y, client.left + s.caret.x + s.caret.width,
+    const RECT caret{client.left + s.caret.x, client.top + s.caret.y,
+                     client.left + s.caret.x + s.caret.width,
                      client.top + s.caret.y + s.caret.height};
     const RECT r = rect_intersect(caret, clip);
     for (int y = r.top; y < r.bottom; ++y) {

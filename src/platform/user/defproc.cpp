@@ -53,8 +53,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = find_window(hwnd);
     if (w == nullptr) return 0;
     switch (message) {
-    case WM_NCCREATE: return TRUE;
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (DWORD(lParam) & (1u << 29)) != 0) {
             SendMessage(top_level_of(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -81,16 +84,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         buffer[n] = '\0';
         return LRESULT(n);
     }
-    case WM_GETTEXTLENGTH: return LRESULT(w->text.size());
-    case WM_ERASEBKGND: return erase_background(hwnd, HDC(wParam));
-    case WM_CTLCOLOR: return control_colour(HDC(wParam), HIWORD(DWORD(lParam)));
+    case WM_GETTEXTLENGTH:
+        return LRESULT(w->text.size());
+    case WM_ERASEBKGND:
+        return erase_background(hwnd, HDC(wParam));
+    case WM_CTLCOLOR:
+        return control_colour(HDC(wParam), HIWORD(DWORD(lParam)));
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_NCPAINT: draw_frame(hwnd); return 0;
+    case WM_NCPAINT:
+        draw_frame(hwnd);
+        return 0;
     case WM_NCACTIVATE:
         w->nc_active = wParam != FALSE;
         draw_frame(hwnd);
@@ -98,8 +106,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) restore_focus(hwnd);
         return 0;
-    case WM_QUERYENDSESSION: return 1;
-    default: return 0;
+    case WM_QUERYENDSESSION:
+        return 1;
+    default:
+        return 0;
     }
 }
 

@@ -17,7 +17,6 @@
 
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
-
 #include "platform/user/user.h"
 
 #include <cctype>
@@ -146,7 +145,8 @@ bool click_mnemonic(HWND dialog, int ch) {
         HWND c = kids[std::size_t(i)];
         if (!can_take_focus(c)) continue;
         const UINT code_of = dlg_code(c, nullptr);
-        if (code_of & (DLGC_HASSETSEL | DLGC_WANTCHARS)) continue;  // an edit field's text is content
+        if (code_of & (DLGC_HASSETSEL | DLGC_WANTCHARS))
+            continue;  // an edit field's text is content
         if (mnemonic_of(text_of(c)) != wanted) continue;
         if (code_of & DLGC_STATIC) {
             for (int k = 1; k < n; ++k) {
@@ -176,7 +176,8 @@ std::vector<HWND> group_members(HWND control) {
     int first = i;
     while (first > 0 && (style_of(kids[std::size_t(first)]) & WS_GROUP) == 0) --first;
     int last = i + 1;
-    while (last < static_cast<int>(kids.size()) && (style_of(kids[std::size_t(last)]) & WS_GROUP) == 0)
+    while (last < static_cast<int>(kids.size()) &&
+           (style_of(kids[std::size_t(last)]) & WS_GROUP) == 0)
         ++last;
     return std::vector<HWND>(kids.begin() + first, kids.begin() + last);
 }

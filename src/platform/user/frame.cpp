@@ -24,26 +24,16 @@ struct SysColour {
     std::uint32_t pixel;
 };
 constexpr SysColour SYS_COLOURS[] = {
-    {COLOR_SCROLLBAR, 0xC0C0C0},
-    {COLOR_DESKTOP, 0xC0C0C0},
-    {COLOR_ACTIVECAPTION, 0x000080},
-    {COLOR_INACTIVECAPTION, 0xFFFFFF},
-    {COLOR_MENU, 0xFFFFFF},
-    {COLOR_WINDOW, 0xFFFFFF},
-    {COLOR_WINDOWFRAME, 0x000000},
-    {COLOR_MENUTEXT, 0x000000},
-    {COLOR_WINDOWTEXT, 0x000000},
-    {COLOR_CAPTIONTEXT, 0xFFFFFF},
-    {COLOR_ACTIVEBORDER, 0xC0C0C0},
-    {COLOR_INACTIVEBORDER, 0xC0C0C0},
-    {COLOR_APPWORKSPACE, 0xFFFFFF},
-    {COLOR_HIGHLIGHT, 0x000080},
-    {COLOR_HIGHLIGHTTEXT, 0xFFFFFF},
-    {COLOR_BTNFACE, 0xC0C0C0},
-    {COLOR_BTNSHADOW, 0x808080},
-    {COLOR_GRAYTEXT, 0x808080},
-    {COLOR_BTNTEXT, 0x000000},
-    {COLOR_INACTIVECAPTIONTEXT, 0x000000},
+    {COLOR_SCROLLBAR, 0xC0C0C0},     {COLOR_DESKTOP, 0xC0C0C0},
+    {COLOR_ACTIVECAPTION, 0x000080}, {COLOR_INACTIVECAPTION, 0xFFFFFF},
+    {COLOR_MENU, 0xFFFFFF},          {COLOR_WINDOW, 0xFFFFFF},
+    {COLOR_WINDOWFRAME, 0x000000},   {COLOR_MENUTEXT, 0x000000},
+    {COLOR_WINDOWTEXT, 0x000000},    {COLOR_CAPTIONTEXT, 0xFFFFFF},
+    {COLOR_ACTIVEBORDER, 0xC0C0C0},  {COLOR_INACTIVEBORDER, 0xC0C0C0},
+    {COLOR_APPWORKSPACE, 0xFFFFFF},  {COLOR_HIGHLIGHT, 0x000080},
+    {COLOR_HIGHLIGHTTEXT, 0xFFFFFF}, {COLOR_BTNFACE, 0xC0C0C0},
+    {COLOR_BTNSHADOW, 0x808080},     {COLOR_GRAYTEXT, 0x808080},
+    {COLOR_BTNTEXT, 0x000000},       {COLOR_INACTIVECAPTIONTEXT, 0x000000},
     {COLOR_BTNHIGHLIGHT, 0xFFFFFF},
 };
 constexpr int SYS_COLOUR_COUNT = int(std::size(SYS_COLOURS));
@@ -100,10 +90,18 @@ void arrow(const Canvas& cv, const RECT& box, int dir, std::uint32_t px) {
     const int cy = (box.top + box.bottom) / 2;
     for (int i = 0; i < 4; ++i) {
         switch (dir) {
-        case 0: cv.fill(RECT{cx - i, cy - 2 + i, cx + i + 1, cy - 1 + i}, px); break;
-        case 1: cv.fill(RECT{cx - 3 + i, cy - 1 + i, cx + 4 - i, cy + i}, px); break;
-        case 2: cv.fill(RECT{cx - 2 + i, cy - i, cx - 1 + i, cy + i + 1}, px); break;
-        default: cv.fill(RECT{cx - 1 + i, cy - 3 + i, cx + i, cy + 4 - i}, px); break;
+        case 0:
+            cv.fill(RECT{cx - i, cy - 2 + i, cx + i + 1, cy - 1 + i}, px);
+            break;
+        case 1:
+            cv.fill(RECT{cx - 3 + i, cy - 1 + i, cx + 4 - i, cy + i}, px);
+            break;
+        case 2:
+            cv.fill(RECT{cx - 2 + i, cy - i, cx - 1 + i, cy + i + 1}, px);
+            break;
+        default:
+            cv.fill(RECT{cx - 1 + i, cy - 3 + i, cx + i, cy + 4 - i}, px);
+            break;
         }
     }
 }
@@ -111,10 +109,14 @@ void arrow(const Canvas& cv, const RECT& box, int dir, std::uint32_t px) {
 void scroll_button(const Canvas& cv, const RECT& box, int dir) {
     cv.fill(box, sys_pixel(COLOR_BTNFACE));
     cv.frame(box, 1, sys_pixel(COLOR_WINDOWFRAME));
-    cv.fill(RECT{box.left + 1, box.top + 1, box.right - 2, box.top + 2}, sys_pixel(COLOR_BTNHIGHLIGHT));
-    cv.fill(RECT{box.left + 1, box.top + 1, box.left + 2, box.bottom - 2}, sys_pixel(COLOR_BTNHIGHLIGHT));
-    cv.fill(RECT{box.left + 1, box.bottom - 2, box.right - 1, box.bottom - 1}, sys_pixel(COLOR_BTNSHADOW));
-    cv.fill(RECT{box.right - 2, box.top + 1, box.right - 1, box.bottom - 1}, sys_pixel(COLOR_BTNSHADOW));
+    cv.fill(RECT{box.left + 1, box.top + 1, box.right - 2, box.top + 2},
+            sys_pixel(COLOR_BTNHIGHLIGHT));
+    cv.fill(RECT{box.left + 1, box.top + 1, box.left + 2, box.bottom - 2},
+            sys_pixel(COLOR_BTNHIGHLIGHT));
+    cv.fill(RECT{box.left + 1, box.bottom - 2, box.right - 1, box.bottom - 1},
+            sys_pixel(COLOR_BTNSHADOW));
+    cv.fill(RECT{box.right - 2, box.top + 1, box.right - 1, box.bottom - 1},
+            sys_pixel(COLOR_BTNSHADOW));
     arrow(cv, box, dir, sys_pixel(COLOR_BTNTEXT));
 }
 
@@ -134,7 +136,8 @@ void draw_caption_text(HWND hwnd, const Canvas& cv, const RECT& bar, bool active
     const int tw = LOWORD(extent);
     const int th = HIWORD(extent);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, gdi::from_pixel(sys_pixel(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT)));
+    SetTextColor(
+        dc, gdi::from_pixel(sys_pixel(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT)));
     const int x = std::max(0, (rect_width(bar) - tw) / 2);
     const int y = (rect_height(bar) - th) / 2;
     TextOut(dc, x, y, w->text.c_str(), n);
@@ -212,15 +215,15 @@ void draw_frame(HWND hwnd) {
     RECT inner = outer;
     if (style & WS_THICKFRAME) {
         cv.frame(outer, 1, black);
-        cv.frame(RECT{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1}, THICK_FRAME - 2,
-                 sys_pixel(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
+        cv.frame(RECT{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1},
+                 THICK_FRAME - 2, sys_pixel(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
         cv.frame(RECT{outer.left + THICK_FRAME - 1, outer.top + THICK_FRAME - 1,
                       outer.right - THICK_FRAME + 1, outer.bottom - THICK_FRAME + 1},
                  1, black);
     } else if (f == DLG_FRAME || f == DLG_FRAME + BORDER) {
         cv.frame(outer, 1, black);
-        cv.frame(RECT{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1}, DLG_FRAME - 1,
-                 sys_pixel(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVEBORDER));
+        cv.frame(RECT{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1},
+                 DLG_FRAME - 1, sys_pixel(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVEBORDER));
         if (f > DLG_FRAME)
             cv.frame(RECT{outer.left + DLG_FRAME, outer.top + DLG_FRAME, outer.right - DLG_FRAME,
                           outer.bottom - DLG_FRAME},
@@ -239,7 +242,8 @@ void draw_frame(HWND hwnd) {
             RECT box{bar.left, bar.top, bar.left + CAPTION_BAR, bar.bottom};
             cv.fill(box, sys_pixel(COLOR_BTNFACE));
             cv.fill(RECT{box.right, box.top, box.right + 1, box.bottom}, black);
-            cv.fill(RECT{box.left + 3, box.top + 7, box.right - 3, box.top + 10}, sys_pixel(COLOR_BTNHIGHLIGHT));
+            cv.fill(RECT{box.left + 3, box.top + 7, box.right - 3, box.top + 10},
+                    sys_pixel(COLOR_BTNHIGHLIGHT));
             cv.frame(RECT{box.left + 3, box.top + 7, box.right - 2, box.top + 11}, 1, black);
             text_bar.left = box.right + 1;
         }
@@ -256,21 +260,25 @@ void draw_frame(HWND hwnd) {
     const Insets in = frame_insets(*w);
     const RECT client = client_screen_rect(hwnd);
     if (style & WS_VSCROLL) {
-        RECT strip{outer.right - in.right, client.top, outer.right - in.right + SCROLL_SIZE, client.bottom};
+        RECT strip{outer.right - in.right, client.top, outer.right - in.right + SCROLL_SIZE,
+                   client.bottom};
         cv.fill(strip, sys_pixel(COLOR_SCROLLBAR));
         cv.frame(strip, 1, black);
         scroll_button(cv, RECT{strip.left, strip.top, strip.right, strip.top + SCROLL_SIZE}, 0);
-        scroll_button(cv, RECT{strip.left, strip.bottom - SCROLL_SIZE, strip.right, strip.bottom}, 1);
+        scroll_button(cv, RECT{strip.left, strip.bottom - SCROLL_SIZE, strip.right, strip.bottom},
+                      1);
     }
     if (style & WS_HSCROLL) {
-        RECT strip{client.left, outer.bottom - in.bottom, client.right, outer.bottom - in.bottom + SCROLL_SIZE};
+        RECT strip{client.left, outer.bottom - in.bottom, client.right,
+                   outer.bottom - in.bottom + SCROLL_SIZE};
         cv.fill(strip, sys_pixel(COLOR_SCROLLBAR));
         cv.frame(strip, 1, black);
         scroll_button(cv, RECT{strip.left, strip.top, strip.left + SCROLL_SIZE, strip.bottom}, 2);
         scroll_button(cv, RECT{strip.right - SCROLL_SIZE, strip.top, strip.right, strip.bottom}, 3);
     }
     if ((style & WS_VSCROLL) && (style & WS_HSCROLL)) {
-        cv.fill(RECT{client.right, client.bottom, client.right + SCROLL_SIZE, client.bottom + SCROLL_SIZE},
+        cv.fill(RECT{client.right, client.bottom, client.right + SCROLL_SIZE,
+                     client.bottom + SCROLL_SIZE},
                 sys_pixel(COLOR_BTNFACE));
     }
     host::notify_drawn();
@@ -299,30 +307,44 @@ using namespace platform::user;
 int GetSystemMetrics(int index) {
     switch (index) {
     case SM_CXSCREEN:
-    case SM_CXFULLSCREEN: return gdi::SCREEN_WIDTH;
-    case SM_CYSCREEN: return gdi::SCREEN_HEIGHT;
-    case SM_CYFULLSCREEN: return gdi::SCREEN_HEIGHT - (BORDER + CAPTION_BAR + 1);
+    case SM_CXFULLSCREEN:
+        return gdi::SCREEN_WIDTH;
+    case SM_CYSCREEN:
+        return gdi::SCREEN_HEIGHT;
+    case SM_CYFULLSCREEN:
+        return gdi::SCREEN_HEIGHT - (BORDER + CAPTION_BAR + 1);
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVTHUMB:
-    case SM_CXHTHUMB: return SCROLL_SIZE;
-    case SM_CYCAPTION: return BORDER + CAPTION_BAR + 1;
+    case SM_CXHTHUMB:
+        return SCROLL_SIZE;
+    case SM_CYCAPTION:
+        return BORDER + CAPTION_BAR + 1;
     case SM_CXBORDER:
-    case SM_CYBORDER: return BORDER;
+    case SM_CYBORDER:
+        return BORDER;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return DLG_FRAME;
+    case SM_CYDLGFRAME:
+        return DLG_FRAME;
     case SM_CXFRAME:
-    case SM_CYFRAME: return THICK_FRAME;
+    case SM_CYFRAME:
+        return THICK_FRAME;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
-    case SM_CYMENU: return CAPTION_BAR;
-    case SM_CXMIN: return 100;
-    case SM_CYMIN: return BORDER + CAPTION_BAR + 1 + 2 * BORDER + 6;
+    case SM_CYCURSOR:
+        return 32;
+    case SM_CYMENU:
+        return CAPTION_BAR;
+    case SM_CXMIN:
+        return 100;
+    case SM_CYMIN:
+        return BORDER + CAPTION_BAR + 1 + 2 * BORDER + 6;
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return 4;
-    default: return 0;
+    case SM_CYDOUBLECLK:
+        return 4;
+    default:
+        return 0;
     }
 }
 

@@ -1,10 +1,9 @@
 // Icons: the platform's standard icons, the resource table through which a program registers
 // its own by number, LoadIcon and DrawIcon.
 
+#include "platform/gdi/surface.h"
 #include "platform/user/icon_art.h"
 #include "platform/user/resources.h"
-
-#include "platform/gdi/surface.h"
 #include "platform/user/user.h"
 
 #include <cstdint>
@@ -31,23 +30,40 @@ std::vector<IconEntry>& table() {
 // The 16 standard colours by their letter in the art.
 std::uint32_t art_pixel(char c) {
     switch (c) {
-    case 'K': return 0xFF000000u;
-    case 'R': return 0xFF800000u;
-    case 'G': return 0xFF008000u;
-    case 'Y': return 0xFF808000u;
-    case 'B': return 0xFF000080u;
-    case 'M': return 0xFF800080u;
-    case 'C': return 0xFF008080u;
-    case 'g': return 0xFF808080u;
-    case 's': return 0xFFC0C0C0u;
-    case 'r': return 0xFFFF0000u;
-    case 'l': return 0xFF00FF00u;
-    case 'y': return 0xFFFFFF00u;
-    case 'b': return 0xFF0000FFu;
-    case 'm': return 0xFFFF00FFu;
-    case 'c': return 0xFF00FFFFu;
-    case 'W': return 0xFFFFFFFFu;
-    default: return 0;  // transparent
+    case 'K':
+        return 0xFF000000u;
+    case 'R':
+        return 0xFF800000u;
+    case 'G':
+        return 0xFF008000u;
+    case 'Y':
+        return 0xFF808000u;
+    case 'B':
+        return 0xFF000080u;
+    case 'M':
+        return 0xFF800080u;
+    case 'C':
+        return 0xFF008080u;
+    case 'g':
+        return 0xFF808080u;
+    case 's':
+        return 0xFFC0C0C0u;
+    case 'r':
+        return 0xFFFF0000u;
+    case 'l':
+        return 0xFF00FF00u;
+    case 'y':
+        return 0xFFFFFF00u;
+    case 'b':
+        return 0xFF0000FFu;
+    case 'm':
+        return 0xFFFF00FFu;
+    case 'c':
+        return 0xFF00FFFFu;
+    case 'W':
+        return 0xFFFFFFFFu;
+    default:
+        return 0;  // transparent
     }
 }
 

@@ -3,10 +3,9 @@
 // (through the dialog keyboard handling) or the mouse. Its loop takes messages with
 // GetMessage, so a replay script answers it as it answers any window.
 
+#include "platform/gdi/gdi.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
-
-#include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 
 #include <algorithm>
@@ -52,22 +51,33 @@ std::map<HWND, BoxState>& boxes() {
 
 std::vector<Choice> choices_for(UINT type) {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case 2: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
-    case 3: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
-    case 5: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
-    default: return {{IDOK, "OK"}};
+    case MB_OKCANCEL:
+        return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case 2:
+        return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+    case 3:
+        return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    case 5:
+        return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+    default:
+        return {{IDOK, "OK"}};
     }
 }
 
 WORD icon_for(UINT type) {
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return IDI_HAND;
-    case MB_ICONQUESTION: return IDI_QUESTION;
-    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
-    case MB_ICONASTERISK: return IDI_ASTERISK;
-    default: return 0;
+    case MB_ICONHAND:
+        return IDI_HAND;
+    case MB_ICONQUESTION:
+        return IDI_QUESTION;
+    case MB_ICONEXCLAMATION:
+        return IDI_EXCLAMATION;
+    case MB_ICONASTERISK:
+        return IDI_ASTERISK;
+    default:
+        return 0;
     }
 }
 
@@ -177,7 +187,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     int text_w = 0;
     const std::vector<TextLine> lines = layout_lines(screen, body, MAX_TEXT_WIDTH, true);
     for (const TextLine& l : lines)
-        text_w = std::max(text_w, text_width(screen, std::string_view(body).substr(l.start, l.length)));
+        text_w =
+            std::max(text_w, text_width(screen, std::string_view(body).substr(l.start, l.length)));
     int button_w = BUTTON_MIN_WIDTH;
     for (const Choice& c : choices)
         button_w = std::max(button_w, text_width(screen, parse_label(c.label).text) + 2 * MARGIN);
@@ -206,7 +217,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
         // So does a box with no owner: it stands for the whole task, whose input it keeps to
         // itself, and a click must not bring another window in front of it.
         std::vector<HWND> tops;
-        for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w != 0; w = GetWindow(w, GW_HWNDNEXT))
+        for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w != 0;
+             w = GetWindow(w, GW_HWNDNEXT))
             tops.push_back(w);
         for (HWND w : tops) disabled.disable(w);
     } else {
@@ -233,8 +245,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     GetClientRect(hwnd, &inner);
     const int w = client_w + (outer.right - outer.left) - inner.right;
     const int h = client_h + (outer.bottom - outer.top) - inner.bottom;
-    MoveWindow(hwnd, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
-               w, h, FALSE);
+    MoveWindow(hwnd, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, FALSE);
 
     CreateWindow("static", body.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, text_x,
                  text_y, std::max(text_w, 1), std::max(text_h, lh), hwnd, TEXT_ID, 0, nullptr);

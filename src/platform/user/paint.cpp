@@ -97,8 +97,8 @@ void invalidate_children(HWND hwnd, const RECT& r, bool erase) {
         if (rect_empty(hit)) continue;
         c->frame_pending = true;
         const Insets in = frame_insets(*c);
-        RECT local = rect_intersect(rect_offset(hit, -c->rect.left - in.left, -c->rect.top - in.top),
-                                    client_rect_of(*c));
+        RECT local = rect_intersect(
+            rect_offset(hit, -c->rect.left - in.left, -c->rect.top - in.top), client_rect_of(*c));
         // Only its frame was hit: it still needs a paint, for the frame is drawn at BeginPaint.
         if (rect_empty(local)) local = client_rect_of(*c);
         if (rect_empty(local)) {
@@ -129,7 +129,8 @@ gdi::Target target_for(HWND hwnd, const RECT* client_clip) {
     const RECT client = client_screen_rect(hwnd);
     RECT clip = client;
     bool hidden = false;
-    for (Window* a = find_window(hwnd); a != nullptr && !is_top_level(*a); a = find_window(a->parent)) {
+    for (Window* a = find_window(hwnd); a != nullptr && !is_top_level(*a);
+         a = find_window(a->parent)) {
         if ((a->style & WS_VISIBLE) == 0) hidden = true;
         clip = rect_intersect(clip, client_screen_rect(a->parent));
     }
@@ -147,7 +148,8 @@ void refresh_dc_targets(HWND top) {
     WmState& s = state();
     for (HWND h : tree) {
         Window* w = find_window(h);
-        if (w->own_dc != 0) gdi::set_target(w->own_dc, target_for(h, w->in_paint ? &w->paint_rect : nullptr));
+        if (w->own_dc != 0)
+            gdi::set_target(w->own_dc, target_for(h, w->in_paint ? &w->paint_rect : nullptr));
     }
     for (auto& [dc, owner] : s.common_dcs) {
         if (std::find(tree.begin(), tree.end(), owner) == tree.end()) continue;
@@ -232,7 +234,8 @@ namespace {
 
 // Whether `owner` owns `t`, directly or through windows that it owns.
 bool owns(HWND owner, HWND t) {
-    for (const Window* w = find_window(t); w != nullptr && w->owner != 0; w = find_window(w->owner)) {
+    for (const Window* w = find_window(t); w != nullptr && w->owner != 0;
+         w = find_window(w->owner)) {
         if (w->owner == owner) return true;
     }
     return false;
@@ -254,7 +257,8 @@ std::vector<HWND> front_group(HWND hwnd) {
 void bring_to_front(HWND hwnd) {
     WmState& s = state();
     const std::vector<HWND> group = front_group(hwnd);
-    std::erase_if(s.top_levels, [&](HWND t) { return std::find(group.begin(), group.end(), t) != group.end(); });
+    std::erase_if(s.top_levels,
+                  [&](HWND t) { return std::find(group.begin(), group.end(), t) != group.end(); });
     s.top_levels.insert(s.top_levels.begin(), group.begin(), group.end());
 }
 
@@ -262,7 +266,9 @@ void raise_top_level(HWND hwnd) {
     const std::vector<HWND> tops = state().top_levels;
     if (std::find(tops.begin(), tops.end(), hwnd) == tops.end()) return;
     const std::vector<HWND> group = front_group(hwnd);
-    const auto in_group = [&](HWND t) { return std::find(group.begin(), group.end(), t) != group.end(); };
+    const auto in_group = [&](HWND t) {
+        return std::find(group.begin(), group.end(), t) != group.end();
+    };
     // Every window that comes forward is exposed where a window that stays behind covered it.
     for (HWND m : group) {
         if (!visible_chain(m)) continue;
@@ -457,11 +463,13 @@ void DrawFocusRect(HDC dc, const RECT* rect) {
     auto dot = [dc](int x, int y) { gdi::invert_rect(dc, RECT{x, y, x + 1, y + 1}); };
     for (int x = r.left; x < r.right; ++x) {
         if (((x - r.left) & 1) == 0) dot(x, r.top);
-        if (r.bottom - 1 > r.top && ((x - r.left + r.bottom - 1 - r.top) & 1) == 0) dot(x, r.bottom - 1);
+        if (r.bottom - 1 > r.top && ((x - r.left + r.bottom - 1 - r.top) & 1) == 0)
+            dot(x, r.bottom - 1);
     }
     for (int y = r.top + 1; y < r.bottom - 1; ++y) {
         if (((y - r.top) & 1) == 0) dot(r.left, y);
-        if (r.right - 1 > r.left && ((y - r.top + r.right - 1 - r.left) & 1) == 0) dot(r.right - 1, y);
+        if (r.right - 1 > r.left && ((y - r.top + r.right - 1 - r.left) & 1) == 0)
+            dot(r.right - 1, y);
     }
 }
 

@@ -53,7 +53,7 @@ enum class Route { Deliver, NonClient, Drag, Drop };
 struct Resolved {
     Route route = Route::Drop;
     MSG msg{};
-    HWND top = 0;        // the top-level window a press lands on
+    HWND top = 0;  // the top-level window a press lands on
     LRESULT hit = HTCLIENT;
     bool dblclk = false;
 };
@@ -62,7 +62,9 @@ constexpr UINT BUTTON_DOWN[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN}
 constexpr int BUTTON_VK[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
 constexpr DWORD DOUBLE_CLICK_MS = 500;
 
-bool is_key(host::InputKind k) { return k == host::InputKind::KeyDown || k == host::InputKind::KeyUp; }
+bool is_key(host::InputKind k) {
+    return k == host::InputKind::KeyDown || k == host::InputKind::KeyUp;
+}
 
 int button_index(int b) { return b < 0 || b > 2 ? 0 : b; }
 
@@ -150,18 +152,24 @@ Resolved resolve_mouse(const QueuedInput& q) {
     r.msg.wParam = q.mouse_keys;
     const int b = button_index(e.button);
     switch (e.kind) {
-    case host::InputKind::MouseMove: r.msg.message = WM_MOUSEMOVE; break;
+    case host::InputKind::MouseMove:
+        r.msg.message = WM_MOUSEMOVE;
+        break;
     case host::InputKind::ButtonDown:
         r.dblclk = makes_double_click(q, target);
         r.msg.message = BUTTON_DOWN[b] + (r.dblclk ? 2 : 0);
         break;
-    default: r.msg.message = BUTTON_DOWN[b] + 1; break;
+    default:
+        r.msg.message = BUTTON_DOWN[b] + 1;
+        break;
     }
     r.route = Route::Deliver;
     return r;
 }
 
-Resolved resolve(const QueuedInput& q) { return is_key(q.event.kind) ? resolve_key(q) : resolve_mouse(q); }
+Resolved resolve(const QueuedInput& q) {
+    return is_key(q.event.kind) ? resolve_key(q) : resolve_mouse(q);
+}
 
 // The event leaves the input queue: what GetKeyState reports follows it.
 void apply_sync_state(const QueuedInput& q) {
@@ -170,11 +178,22 @@ void apply_sync_state(const QueuedInput& q) {
     int vk = -1;
     bool down = false;
     switch (e.kind) {
-    case host::InputKind::KeyDown: vk = e.vk; down = true; break;
-    case host::InputKind::KeyUp: vk = e.vk; break;
-    case host::InputKind::ButtonDown: vk = BUTTON_VK[button_index(e.button)]; down = true; break;
-    case host::InputKind::ButtonUp: vk = BUTTON_VK[button_index(e.button)]; break;
-    default: break;
+    case host::InputKind::KeyDown:
+        vk = e.vk;
+        down = true;
+        break;
+    case host::InputKind::KeyUp:
+        vk = e.vk;
+        break;
+    case host::InputKind::ButtonDown:
+        vk = BUTTON_VK[button_index(e.button)];
+        down = true;
+        break;
+    case host::InputKind::ButtonUp:
+        vk = BUTTON_VK[button_index(e.button)];
+        break;
+    default:
+        break;
     }
     if (vk < 0 || vk > 255) return;
     const auto k = std::size_t(vk);
@@ -228,11 +247,13 @@ void took_input(const QueuedInput& q, const Resolved& r) {
     }
     if (q.event.kind == host::InputKind::ButtonDown) {
         if (r.route == Route::Deliver && !r.dblclk) {
-            s.last_click = LastClick{r.msg.hwnd, button_index(q.event.button), q.event.time, q.event.pt};
+            s.last_click =
+                LastClick{r.msg.hwnd, button_index(q.event.button), q.event.time, q.event.pt};
         } else {
             s.last_click = LastClick{};
         }
-        if (r.top != 0 && s.active != r.top && find_window(r.top) != nullptr) activate(r.top, WA_CLICKACTIVE);
+        if (r.top != 0 && s.active != r.top && find_window(r.top) != nullptr)
+            activate(r.top, WA_CLICKACTIVE);
         if (r.route == Route::NonClient && r.hit == HTCAPTION && q.event.button == 0 &&
             r.msg.hwnd == r.top && s.active == r.top && s.capture == 0) {
             RECT rc;
@@ -240,7 +261,8 @@ void took_input(const QueuedInput& q, const Resolved& r) {
             s.drag = {r.top, q.event.pt, POINT{rc.left, rc.top}};
         }
     }
-    if (r.route == Route::Deliver && q.event.kind == host::InputKind::KeyDown) remember_key(q, r.msg);
+    if (r.route == Route::Deliver && q.event.kind == host::InputKind::KeyDown)
+        remember_key(q, r.msg);
 }
 
 bool take_posted(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
@@ -298,8 +320,8 @@ bool take_paint(MSG& out, HWND filter, UINT first, UINT last) {
 }
 
 bool take(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
-    return take_posted(out, filter, first, last, remove) || take_input(out, filter, first, last, remove) ||
-           take_paint(out, filter, first, last);
+    return take_posted(out, filter, first, last, remove) ||
+           take_input(out, filter, first, last, remove) || take_paint(out, filter, first, last);
 }
 
 // The device has asked to end the session: every top-level window is asked, told, and the
@@ -321,15 +343,29 @@ int character_for(const MSG& m, int ch, bool shift, bool ctrl, bool alt) {
     const int vk = m.wParam;
     if (ch == 0) {
         switch (vk) {
-        case VK_RETURN: ch = ctrl ? 10 : 13; break;
-        case VK_BACK: ch = ctrl ? 127 : 8; break;
-        case VK_TAB: ch = 9; break;
-        case VK_ESCAPE: ch = 27; break;
-        case VK_SPACE: ch = ' '; break;
-        case VK_CANCEL: ch = ctrl ? 3 : 0; break;
+        case VK_RETURN:
+            ch = ctrl ? 10 : 13;
+            break;
+        case VK_BACK:
+            ch = ctrl ? 127 : 8;
+            break;
+        case VK_TAB:
+            ch = 9;
+            break;
+        case VK_ESCAPE:
+            ch = 27;
+            break;
+        case VK_SPACE:
+            ch = ' ';
+            break;
+        case VK_CANCEL:
+            ch = ctrl ? 3 : 0;
+            break;
         default:
-            if (vk >= 'A' && vk <= 'Z') ch = shift ? vk : vk + ('a' - 'A');
-            else if (vk >= '0' && vk <= '9' && !shift) ch = vk;
+            if (vk >= 'A' && vk <= 'Z')
+                ch = shift ? vk : vk + ('a' - 'A');
+            else if (vk >= '0' && vk <= '9' && !shift)
+                ch = vk;
             break;
         }
     }
@@ -382,7 +418,9 @@ void post_input(const InputEvent& event) {
         s.cursor = event.pt;
         s.async_down[std::size_t(BUTTON_VK[button_index(event.button)])] = false;
         break;
-    case InputKind::MouseMove: s.cursor = event.pt; break;
+    case InputKind::MouseMove:
+        s.cursor = event.pt;
+        break;
     }
     q.shift = s.async_down[VK_SHIFT];
     q.ctrl = s.async_down[VK_CONTROL];
@@ -501,7 +539,8 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
 }
 
 BOOL TranslateMessage(const MSG* msg) {
-    if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return FALSE;
     WmState& s = state();
     int ch = 0;
     bool shift = GetKeyState(VK_SHIFT) < 0;

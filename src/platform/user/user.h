@@ -56,14 +56,13 @@ struct PAINTSTRUCT {
 ATOM RegisterClass(const WNDCLASS* wc);
 BOOL UnregisterClass(const char* class_name, HINSTANCE instance);
 // For a child window `menu` is its control id.
-HWND CreateWindow(const char* class_name, const char* title, DWORD style, int x, int y,
-                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                  void* param);
+HWND CreateWindow(const char* class_name, const char* title, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 // The same with extended styles (WS_EX_DLGMODALFRAME: the modal dialog frame, with a caption
 // inside it when the style has one).
-HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, DWORD style,
-                    int x, int y, int width, int height, HWND parent, HMENU menu,
-                    HINSTANCE instance, void* param);
+HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, DWORD style, int x,
+                    int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    void* param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int command);  // returns whether it was visible before
 BOOL BringWindowToTop(HWND hwnd);
@@ -82,8 +81,8 @@ WORD SetWindowWord(HWND hwnd, int index, WORD value);
 int GetClassName(HWND hwnd, char* buffer, int max_count);
 int GetWindowText(HWND hwnd, char* buffer, int max_count);  // via WM_GETTEXT
 int GetWindowTextLength(HWND hwnd);
-void SetWindowText(HWND hwnd, const char* text);              // via WM_SETTEXT
-HWND GetDlgItem(HWND dialog, int id);  // the first child in creation order with the id
+void SetWindowText(HWND hwnd, const char* text);  // via WM_SETTEXT
+HWND GetDlgItem(HWND dialog, int id);             // the first child in creation order with the id
 int GetDlgCtrlID(HWND hwnd);
 void GetClientRect(HWND hwnd, RECT* rect);  // client coordinates: (0, 0, width, height)
 void GetWindowRect(HWND hwnd, RECT* rect);  // screen coordinates of the outer rectangle

@@ -61,7 +61,8 @@ HWND descend(HWND hwnd, POINT pt) {
             Window* c = find_window(k);
             if (c == nullptr || (c->style & WS_VISIBLE) == 0 || (c->style & WS_DISABLED)) continue;
             if (!rect_contains(screen_rect(k), pt)) continue;
-            const LRESULT hit = send_internal(k, WM_NCHITTEST, 0, MAKELPARAM(WORD(pt.x), WORD(pt.y)));
+            const LRESULT hit =
+                send_internal(k, WM_NCHITTEST, 0, MAKELPARAM(WORD(pt.x), WORD(pt.y)));
             if (hit == HTTRANSPARENT) continue;
             next = k;
             break;
@@ -79,7 +80,8 @@ HWND window_at(POINT pt, LRESULT* hit_out) {
         Window* w = find_window(t);
         if (w == nullptr || (w->style & WS_VISIBLE) == 0) continue;
         if (!rect_contains(screen_rect(t), pt)) continue;
-        const LRESULT top_hit = send_internal(t, WM_NCHITTEST, 0, MAKELPARAM(WORD(pt.x), WORD(pt.y)));
+        const LRESULT top_hit =
+            send_internal(t, WM_NCHITTEST, 0, MAKELPARAM(WORD(pt.x), WORD(pt.y)));
         if (top_hit == HTTRANSPARENT) continue;
         if (top_hit != HTCLIENT) {
             if (hit_out) *hit_out = top_hit;
@@ -87,8 +89,9 @@ HWND window_at(POINT pt, LRESULT* hit_out) {
         }
         const HWND h = descend(t, pt);
         if (hit_out) {
-            *hit_out = h == t ? top_hit
-                              : send_internal(h, WM_NCHITTEST, 0, MAKELPARAM(WORD(pt.x), WORD(pt.y)));
+            *hit_out = h == t
+                           ? top_hit
+                           : send_internal(h, WM_NCHITTEST, 0, MAKELPARAM(WORD(pt.x), WORD(pt.y)));
         }
         return h;
     }
@@ -106,13 +109,18 @@ LONG GetWindowLong(HWND hwnd, int index) {
     Window* w = find_window(hwnd);
     if (w == nullptr) return 0;
     switch (index) {
-    case GWL_WNDPROC: return proc_number(w->proc);
-    case GWL_STYLE: return LONG(w->style);
-    case GWL_EXSTYLE: return LONG(w->ex_style);
+    case GWL_WNDPROC:
+        return proc_number(w->proc);
+    case GWL_STYLE:
+        return LONG(w->style);
+    case GWL_EXSTYLE:
+        return LONG(w->ex_style);
     case GWW_ID:
     case GWW_HINSTANCE:
-    case GWW_HWNDPARENT: return GetWindowWord(hwnd, index);
-    default: return extra_range(*w, index, 4) ? LONG(read_extra(*w, index, 4)) : 0;
+    case GWW_HWNDPARENT:
+        return GetWindowWord(hwnd, index);
+    default:
+        return extra_range(*w, index, 4) ? LONG(read_extra(*w, index, 4)) : 0;
     }
 }
 
@@ -140,7 +148,8 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
         return old;
     case GWW_ID:
     case GWW_HINSTANCE:
-    case GWW_HWNDPARENT: return SetWindowWord(hwnd, index, WORD(value));
+    case GWW_HWNDPARENT:
+        return SetWindowWord(hwnd, index, WORD(value));
     default:
         if (!extra_range(*w, index, 4)) return 0;
         old = LONG(read_extra(*w, index, 4));
@@ -153,10 +162,14 @@ WORD GetWindowWord(HWND hwnd, int index) {
     Window* w = find_window(hwnd);
     if (w == nullptr) return 0;
     switch (index) {
-    case GWW_ID: return is_top_level(*w) ? 0 : w->id;
-    case GWW_HINSTANCE: return w->instance;
-    case GWW_HWNDPARENT: return is_top_level(*w) ? w->owner : w->parent;
-    default: return extra_range(*w, index, 2) ? WORD(read_extra(*w, index, 2)) : 0;
+    case GWW_ID:
+        return is_top_level(*w) ? 0 : w->id;
+    case GWW_HINSTANCE:
+        return w->instance;
+    case GWW_HWNDPARENT:
+        return is_top_level(*w) ? w->owner : w->parent;
+    default:
+        return extra_range(*w, index, 2) ? WORD(read_extra(*w, index, 2)) : 0;
     }
 }
 

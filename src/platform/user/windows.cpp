@@ -104,8 +104,7 @@ void show_window_now(HWND hwnd, bool activate_it) {
         if (w == nullptr || (w->style & WS_VISIBLE) == 0) return;
         if (is_top_level(*w)) bring_to_front(hwnd);
     }
-    if (activate_it && is_top_level(*w) && (w->style & WS_DISABLED) == 0 &&
-        state().active != hwnd)
+    if (activate_it && is_top_level(*w) && (w->style & WS_DISABLED) == 0 && state().active != hwnd)
         activate(hwnd, WA_ACTIVE);
     if (!was_visible && visible_chain(hwnd)) erase_tree_now(hwnd);
 }
@@ -116,16 +115,15 @@ namespace platform {
 
 using namespace platform::user;
 
-HWND CreateWindow(const char* class_name, const char* title, DWORD style, int x, int y,
-                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                  void* param) {
-    return CreateWindowEx(0, class_name, title, style, x, y, width, height, parent, menu,
-                          instance, param);
+HWND CreateWindow(const char* class_name, const char* title, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+    return CreateWindowEx(0, class_name, title, style, x, y, width, height, parent, menu, instance,
+                          param);
 }
 
-HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, DWORD style,
-                    int x, int y, int width, int height, HWND parent, HMENU menu,
-                    HINSTANCE instance, void* param) {
+HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, DWORD style, int x,
+                    int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    void* param) {
     ensure_ready();
     WindowClass* cls = find_class(class_name);
     if (cls == nullptr) return 0;
@@ -390,13 +388,20 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     if (!is_top_level(*w)) siblings = &find_window(w->parent)->children;
     auto it = std::find(siblings->begin(), siblings->end(), hwnd);
     switch (relation) {
-    case GW_HWNDFIRST: return siblings->empty() ? 0 : siblings->front();
-    case GW_HWNDLAST: return siblings->empty() ? 0 : siblings->back();
-    case GW_HWNDNEXT: return (it == siblings->end() || it + 1 == siblings->end()) ? 0 : *(it + 1);
-    case GW_HWNDPREV: return (it == siblings->begin() || it == siblings->end()) ? 0 : *(it - 1);
-    case GW_OWNER: return is_top_level(*w) ? w->owner : 0;
-    case GW_CHILD: return w->children.empty() ? 0 : w->children.front();
-    default: return 0;
+    case GW_HWNDFIRST:
+        return siblings->empty() ? 0 : siblings->front();
+    case GW_HWNDLAST:
+        return siblings->empty() ? 0 : siblings->back();
+    case GW_HWNDNEXT:
+        return (it == siblings->end() || it + 1 == siblings->end()) ? 0 : *(it + 1);
+    case GW_HWNDPREV:
+        return (it == siblings->begin() || it == siblings->end()) ? 0 : *(it - 1);
+    case GW_OWNER:
+        return is_top_level(*w) ? w->owner : 0;
+    case GW_CHILD:
+        return w->children.empty() ? 0 : w->children.front();
+    default:
+        return 0;
     }
 }
 

@@ -53,11 +53,11 @@ struct Window {
     bool has_update = false;
     RECT update{};
     bool erase_pending = false;
-    bool nc_active = false;     // the frame shows the window as active (WM_NCACTIVATE)
+    bool nc_active = false;      // the frame shows the window as active (WM_NCACTIVATE)
     bool frame_pending = false;  // the non-client frame must be drawn before the next paint
     bool in_paint = false;
     RECT paint_rect{};  // while in_paint: what BeginPaint lets the window draw on
-    HDC own_dc = 0;                         // CS_OWNDC windows
+    HDC own_dc = 0;     // CS_OWNDC windows
     std::unique_ptr<gdi::Surface> surface;  // top-level windows: what the screen shows of them
 
     HWND last_focus = 0;  // top-level windows: the control that had the focus last
@@ -73,7 +73,7 @@ struct QueuedInput {
     bool shift = false;
     bool ctrl = false;
     bool alt = false;
-    WORD mouse_keys = 0;  // MK_ bits once the event has happened
+    WORD mouse_keys = 0;    // MK_ bits once the event has happened
     bool was_down = false;  // key events: the key was already down before this event
     // PeekMessage or GetMessage looked at it and found it was not for its filter: it does not
     // count as new input that a waiting device should wake the program for.
@@ -198,8 +198,8 @@ void show_window_now(HWND hwnd, bool activate_it);  // windows.cpp
 // Painting (paint.cpp).
 void refresh_dc_targets(HWND top);  // after a move, resize or visibility change
 void release_window_dcs(HWND hwnd);
-void erase_now(HWND hwnd);           // WM_NCPAINT and WM_ERASEBKGND at once; update kept
-void erase_tree_now(HWND hwnd);      // the window and its visible children, parents first
+void erase_now(HWND hwnd);       // WM_NCPAINT and WM_ERASEBKGND at once; update kept
+void erase_tree_now(HWND hwnd);  // the window and its visible children, parents first
 void invalidate_client(HWND hwnd, const RECT* rect, bool erase);
 void expose_below(HWND hwnd, const RECT& screen_area);
 // Puts a top-level window in front of the others, with the shown windows it owns (directly or

@@ -28,14 +28,30 @@ TEST_P(ButtonInput, NotifiesOnlyCompletedClicks) {
     SetFocus(b);
     for (Act a : c.acts) {
         switch (a) {
-        case Act::Press: press(b, 10, 10); break;
-        case Act::Release: release(b, 10, 10); break;
-        case Act::ReleaseOff: release(b, 200, 200); break;
-        case Act::Move: move(b, 12, 12); break;
-        case Act::MoveOff: move(b, 200, 200); break;
-        case Act::SpaceDown: key_down(VK_SPACE, ' '); break;
-        case Act::SpaceUp: key_up(VK_SPACE); break;
-        case Act::DoubleClick: double_click(b, 10, 10); break;
+        case Act::Press:
+            press(b, 10, 10);
+            break;
+        case Act::Release:
+            release(b, 10, 10);
+            break;
+        case Act::ReleaseOff:
+            release(b, 200, 200);
+            break;
+        case Act::Move:
+            move(b, 12, 12);
+            break;
+        case Act::MoveOff:
+            move(b, 200, 200);
+            break;
+        case Act::SpaceDown:
+            key_down(VK_SPACE, ' ');
+            break;
+        case Act::SpaceUp:
+            key_up(VK_SPACE);
+            break;
+        case Act::DoubleClick:
+            double_click(b, 10, 10);
+            break;
         }
         pump();
     }
@@ -56,18 +72,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MouseCase{"PushClick", BS_PUSHBUTTON, {Act::Press, Act::Release}, {BN_CLICKED}, 0},
         MouseCase{"PushDragOff", BS_PUSHBUTTON, {Act::Press, Act::MoveOff, Act::ReleaseOff}, {}, 0},
-        MouseCase{"PushDragOffAndBack", BS_PUSHBUTTON, {Act::Press, Act::MoveOff, Act::Move, Act::Release}, {BN_CLICKED}, 0},
+        MouseCase{"PushDragOffAndBack",
+                  BS_PUSHBUTTON,
+                  {Act::Press, Act::MoveOff, Act::Move, Act::Release},
+                  {BN_CLICKED},
+                  0},
         MouseCase{"PushSpace", BS_PUSHBUTTON, {Act::SpaceDown, Act::SpaceUp}, {BN_CLICKED}, 0},
         MouseCase{"PushSpaceDownOnly", BS_PUSHBUTTON, {Act::SpaceDown}, {}, 0, true},
-        MouseCase{"PushDoubleClickIsTwoClicks", BS_PUSHBUTTON, {Act::DoubleClick}, {BN_CLICKED, BN_CLICKED}, 0},
-        MouseCase{"DefaultPushClick", BS_DEFPUSHBUTTON, {Act::Press, Act::Release}, {BN_CLICKED}, 0},
+        MouseCase{"PushDoubleClickIsTwoClicks",
+                  BS_PUSHBUTTON,
+                  {Act::DoubleClick},
+                  {BN_CLICKED, BN_CLICKED},
+                  0},
+        MouseCase{
+            "DefaultPushClick", BS_DEFPUSHBUTTON, {Act::Press, Act::Release}, {BN_CLICKED}, 0},
         MouseCase{"RadioClick", RADIO, {Act::Press, Act::Release}, {BN_CLICKED}, 1},
         MouseCase{"RadioDragOff", RADIO, {Act::Press, Act::MoveOff, Act::ReleaseOff}, {}, 0},
         MouseCase{"RadioSpace", RADIO, {Act::SpaceDown, Act::SpaceUp}, {BN_CLICKED}, 1},
-        MouseCase{"RadioDoubleClick", RADIO | BS_LEFTTEXT, {Act::DoubleClick}, {BN_CLICKED, BN_DOUBLECLICKED}, 1},
+        MouseCase{"RadioDoubleClick",
+                  RADIO | BS_LEFTTEXT,
+                  {Act::DoubleClick},
+                  {BN_CLICKED, BN_DOUBLECLICKED},
+                  1},
         MouseCase{"CheckBoxClick", BS_AUTOCHECKBOX, {Act::Press, Act::Release}, {BN_CLICKED}, 1},
-        MouseCase{"CheckBoxDoubleClickTurnsTwice", BS_AUTOCHECKBOX, {Act::DoubleClick}, {BN_CLICKED, BN_CLICKED}, 0},
-        MouseCase{"CheckBoxSpace", BS_AUTOCHECKBOX, {Act::SpaceDown, Act::SpaceUp}, {BN_CLICKED}, 1}),
+        MouseCase{"CheckBoxDoubleClickTurnsTwice",
+                  BS_AUTOCHECKBOX,
+                  {Act::DoubleClick},
+                  {BN_CLICKED, BN_CLICKED},
+                  0},
+        MouseCase{
+            "CheckBoxSpace", BS_AUTOCHECKBOX, {Act::SpaceDown, Act::SpaceUp}, {BN_CLICKED}, 1}),
     [](const auto& tpi) { return std::string(tpi.param.name); });
 
 TEST_F(ControlsTest, ButtonShowsPushedWhileTheMouseIsHeldOnIt) {
@@ -296,8 +330,8 @@ TEST_P(FocusLoss, RemovesTheFocusMarkAtOnce) {
 
     HWND box = CreateWindow("ControlsTestDialog", "", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, 170, 194,
                             300, 92, 0, 0, 0, nullptr);
-    HWND abort = CreateWindow("button", "Abort!", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 114,
-                              40, 64, 24, box, static_cast<HMENU>(1), 0, nullptr);
+    HWND abort = CreateWindow("button", "Abort!", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 114, 40,
+                              64, 24, box, static_cast<HMENU>(1), 0, nullptr);
     SetFocus(abort);
     EXPECT_EQ(pixels_of(screen(), control), unfocused);
 }

@@ -13,8 +13,8 @@ constexpr COLORREF FILL = RGB(250, 1, 200);
 TEST_F(ControlsTest, DemoDialog) {
     // The dialog as the program builds it: 515 x 240 at (70, 5), WS_VISIBLE alone.
     DestroyWindow(m_dialog);
-    m_dialog = CreateWindow("ControlsTestDialog", "ZEPRA 1.00S", WS_VISIBLE, 70, 5, 515, 240, 0,
-                            0, 0, nullptr);
+    m_dialog = CreateWindow("ControlsTestDialog", "ZEPRA 1.00S", WS_VISIBLE, 70, 5, 515, 240, 0, 0,
+                            0, nullptr);
     ASSERT_NE(m_dialog, 0);
     HWND in = add("edit", "", 0x10810000, 100, 160, 20, 330, 30);
     add("edit", "", 0x10810000, 101, 160, 60, 330, 30);

@@ -21,7 +21,8 @@ protected:
         c[LBL_IN] = add("static", "Input Path/Filename :", SS_LEFTNOWORDWRAP, 107, 10, 26, 140, 30);
         c[LBL_MARGIN] = add("static", "&Margin:", SS_LEFTNOWORDWRAP, 110, 100, 105, 50, 30);
         c[GROUP] = add("button", "End with:", BS_GROUPBOX | WS_CLIPCHILDREN, 111, 250, 90, 100, 80);
-        c[CR] = add("button", "CR", BS_AUTORADIOBUTTON | BS_LEFTTEXT | WS_TABSTOP, 112, 260, 110, 80, 20);
+        c[CR] = add("button", "CR", BS_AUTORADIOBUTTON | BS_LEFTTEXT | WS_TABSTOP, 112, 260, 110,
+                    80, 20);
         c[LF] = add("button", "LF", BS_AUTORADIOBUTTON | BS_LEFTTEXT, 113, 260, 140, 80, 20);
         SetFocus(c[IN]);
         pump();
@@ -49,7 +50,7 @@ struct KeyCase {
     const char* script;
     Ctl focus_after;
     std::vector<std::pair<WORD, WORD>> commands;  // (id, code) besides edit notifications
-    int command_control = -1;                      // index of the control the commands name; -1: none
+    int command_control = -1;  // index of the control the commands name; -1: none
 };
 void PrintTo(const KeyCase& k, std::ostream* os) { *os << k.name; }
 
@@ -110,8 +111,10 @@ TEST_F(MainLike, TypingReachesTheFieldAndIsReported) {
     type("ab");
     pump();
     EXPECT_EQ(text_of(c[OUT]), "ab");
-    const std::vector<Command> expected = {{101, c[OUT], EN_UPDATE}, {101, c[OUT], EN_CHANGE},
-                                           {101, c[OUT], EN_UPDATE}, {101, c[OUT], EN_CHANGE}};
+    const std::vector<Command> expected = {{101, c[OUT], EN_UPDATE},
+                                           {101, c[OUT], EN_CHANGE},
+                                           {101, c[OUT], EN_UPDATE},
+                                           {101, c[OUT], EN_CHANGE}};
     EXPECT_EQ(s_commands, expected);
 }
 
@@ -128,7 +131,8 @@ TEST_F(MainLike, AltLetterClicksFromAnywhere) {
 
 TEST_F(MainLike, NamedDefaultIdAndFocusedPushButton) {
     SendMessage(m_dialog, DM_SETDEFID, 105, 0);
-    EXPECT_EQ(static_cast<DWORD>(SendMessage(m_dialog, DM_GETDEFID, 0, 0)), DWORD(MAKELONG(105, 0x534B)));
+    EXPECT_EQ(static_cast<DWORD>(SendMessage(m_dialog, DM_GETDEFID, 0, 0)),
+              DWORD(MAKELONG(105, 0x534B)));
     keys("{Enter}");
     pump();
     SetFocus(c[STOP]);
@@ -163,7 +167,8 @@ TEST_F(MainLike, AltF4IsCancelToo) {
 TEST_F(MainLike, ReactivationRestoresTheFocusedControl) {
     SetFocus(c[MARGIN]);
     pump();
-    HWND other = CreateWindow("ControlsTestDialog", "Other", WS_VISIBLE, 0, 300, 100, 100, 0, 0, 0, nullptr);
+    HWND other =
+        CreateWindow("ControlsTestDialog", "Other", WS_VISIBLE, 0, 300, 100, 100, 0, 0, 0, nullptr);
     pump();
     ASSERT_EQ(GetActiveWindow(), other);
     click(m_dialog, 200, 5);
@@ -197,7 +202,8 @@ TEST_F(ControlsTest, MnemonicsAtTheEndOfATextMarkNothing) {
 }
 
 TEST_F(MainLike, MessagesForOtherWindowsAreNotTaken) {
-    HWND other = CreateWindow("ControlsTestDialog", "Other", WS_VISIBLE, 0, 300, 100, 100, 0, 0, 0, nullptr);
+    HWND other =
+        CreateWindow("ControlsTestDialog", "Other", WS_VISIBLE, 0, 300, 100, 100, 0, 0, 0, nullptr);
     SetFocus(c[IN]);
     MSG msg{};
     msg.hwnd = other;

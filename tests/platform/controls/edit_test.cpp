@@ -2,7 +2,6 @@
 // access and its colours.
 
 #include "fixture.h"
-
 #include "platform/user/controls/draw.h"
 
 namespace ctltest {
@@ -57,9 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"LeftCollapsesSelection", "hello", true, "{Left}X", "Xhello", 1, 1},
         EditCase{"RightCollapsesSelection", "hello", true, "{Right}X", "helloX", 6, 6},
         EditCase{"ControlCharactersIgnored", "", false, "a{Esc}b", "ab", 2, 2},
-        EditCase{"CtrlLeftGoesToTheWordStart", "ab cd  ef", false, "{End}{^Left}X", "ab cd  Xef", 8, 8},
-        EditCase{"CtrlLeftSkipsSpacesFirst", "ab cd  ef", false, "{End}{^Left}{^Left}X", "ab Xcd  ef", 4, 4},
-        EditCase{"CtrlRightGoesToTheNextWord", "ab cd  ef", false, "{^Right}{^Right}X", "ab cd  Xef", 8, 8},
+        EditCase{"CtrlLeftGoesToTheWordStart", "ab cd  ef", false, "{End}{^Left}X", "ab cd  Xef", 8,
+                 8},
+        EditCase{"CtrlLeftSkipsSpacesFirst", "ab cd  ef", false, "{End}{^Left}{^Left}X",
+                 "ab Xcd  ef", 4, 4},
+        EditCase{"CtrlRightGoesToTheNextWord", "ab cd  ef", false, "{^Right}{^Right}X",
+                 "ab cd  Xef", 8, 8},
         EditCase{"CtrlRightStopsAtTheEnd", "ab", false, "{^Right}{^Right}X", "abX", 3, 3}),
     [](const auto& tpi) { return std::string(tpi.param.name); });
 
@@ -94,16 +96,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ClipboardCase{"CtrlCCopiesTheSelection", "hello", true, "old", "{^C}", "hello", "hello"},
         ClipboardCase{"CtrlInsCopies", "hello", true, "", "{^Ins}", "hello", "hello"},
-        ClipboardCase{"NoSelectionKeepsTheClipboard", "hello", false, "old", "{^C}{^X}", "hello", "old"},
+        ClipboardCase{"NoSelectionKeepsTheClipboard", "hello", false, "old", "{^C}{^X}", "hello",
+                      "old"},
         ClipboardCase{"CtrlXCuts", "hello", true, "", "{^X}", "", "hello"},
         ClipboardCase{"CtrlBreakDoesNotCopy", "hello", true, "old", "{^Break}", "hello", "old"},
-        ClipboardCase{"ShiftDelCutsTheSelection", "abc", false, "", "{End}{+Left}{+Left}{+Del}", "a", "bc"},
+        ClipboardCase{"ShiftDelCutsTheSelection", "abc", false, "", "{End}{+Left}{+Left}{+Del}",
+                      "a", "bc"},
         ClipboardCase{"CtrlVPastesAtTheCaret", "ac", false, "b", "{End}{Left}{^V}", "abc", "b"},
-        ClipboardCase{"ShiftInsReplacesTheSelection", "hello", true, "/tmp/in.txt", "{+Ins}", "/tmp/in.txt", "/tmp/in.txt"},
-        ClipboardCase{"PasteTakesTheFirstLine", "", false, "one\r\ntwo", "{^V}", "one", "one\r\ntwo"},
-        ClipboardCase{"PasteDropsControlCharacters", "", false, "a\tb\x01" "c", "{^V}", "abc", "a\tb\x01" "c"},
+        ClipboardCase{"ShiftInsReplacesTheSelection", "hello", true, "/tmp/in.txt", "{+Ins}",
+                      "/tmp/in.txt", "/tmp/in.txt"},
+        ClipboardCase{"PasteTakesTheFirstLine", "", false, "one\r\ntwo", "{^V}", "one",
+                      "one\r\ntwo"},
+        ClipboardCase{"PasteDropsControlCharacters", "", false,
+                      "a\tb\x01"
+                      "c",
+                      "{^V}", "abc",
+                      "a\tb\x01"
+                      "c"},
         ClipboardCase{"EmptyClipboardPastesNothing", "abc", true, "", "{^V}", "abc", ""},
-        ClipboardCase{"CopiedTextPastesBack", "abc", false, "", "{End}{+Home}{^C}{End}{^V}", "abcabc", "abc"}),
+        ClipboardCase{"CopiedTextPastesBack", "abc", false, "", "{End}{+Home}{^C}{End}{^V}",
+                      "abcabc", "abc"}),
     [](const auto& tpi) { return std::string(tpi.param.name); });
 
 // A paste takes as much as the field can hold, and reports that it was cut.
@@ -177,7 +189,7 @@ TEST_F(ControlsTest, EditReportsFocusAndChangesToItsParent) {
     pump();
     SetFocus(b);
     const std::vector<Command> expected = {
-        {100, a, EN_SETFOCUS}, {100, a, EN_UPDATE}, {100, a, EN_CHANGE},
+        {100, a, EN_SETFOCUS},  {100, a, EN_UPDATE},   {100, a, EN_CHANGE},
         {100, a, EN_KILLFOCUS}, {101, b, EN_SETFOCUS},
     };
     EXPECT_EQ(s_commands, expected);
@@ -313,7 +325,8 @@ TEST_F(ControlsTest, EditShowsItsSelectionAndScrollsToTheCaret) {
         gdi::Surface s = screen();
         std::vector<std::uint32_t> band;
         for (int y = r.top + 1; y < r.bottom - 1; ++y)
-            for (int x = r.left + 6; x < r.left + 24; ++x) band.push_back(s.at(x, y));  // not the caret
+            for (int x = r.left + 6; x < r.left + 24; ++x)
+                band.push_back(s.at(x, y));  // not the caret
         return band;
     };
     const auto at_end = left_band();

@@ -101,8 +101,8 @@ void ControlsTest::SetUp() {
     wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = "ControlsTestDialog";
     ASSERT_NE(RegisterClass(&wc), 0);
-    m_dialog = CreateWindow("ControlsTestDialog", "Controls", WS_VISIBLE, 40, 30, 420, 300, 0, 0,
-                            0, nullptr);
+    m_dialog = CreateWindow("ControlsTestDialog", "Controls", WS_VISIBLE, 40, 30, 420, 300, 0, 0, 0,
+                            nullptr);
     ASSERT_NE(m_dialog, 0);
 }
 
@@ -112,8 +112,8 @@ void ControlsTest::TearDown() {
     host::reset_platform();
 }
 
-HWND ControlsTest::add(const char* class_name, const char* text, DWORD style, int id, int x,
-                       int y, int w, int h) {
+HWND ControlsTest::add(const char* class_name, const char* text, DWORD style, int id, int x, int y,
+                       int w, int h) {
     HWND c = CreateWindow(class_name, text, style | WS_CHILD | WS_VISIBLE, x, y, w, h, m_dialog,
                           static_cast<HMENU>(id), 0, nullptr);
     EXPECT_NE(c, 0) << class_name << " " << text;
@@ -166,9 +166,9 @@ void ControlsTest::type(const std::string& text) {
 
 void ControlsTest::keys(const std::string& script) {
     static const std::map<std::string, int> NAMES = {
-        {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Home", VK_HOME},   {"End", VK_END},
-        {"Back", VK_BACK}, {"Del", VK_DELETE},  {"Tab", VK_TAB},     {"Enter", VK_RETURN},
-        {"Esc", VK_ESCAPE}, {"Space", VK_SPACE}, {"Up", VK_UP},      {"Down", VK_DOWN},
+        {"Left", VK_LEFT},  {"Right", VK_RIGHT},  {"Home", VK_HOME}, {"End", VK_END},
+        {"Back", VK_BACK},  {"Del", VK_DELETE},   {"Tab", VK_TAB},   {"Enter", VK_RETURN},
+        {"Esc", VK_ESCAPE}, {"Space", VK_SPACE},  {"Up", VK_UP},     {"Down", VK_DOWN},
         {"Ins", VK_INSERT}, {"Break", VK_CANCEL},
     };
     for (std::size_t i = 0; i < script.size(); ++i) {
@@ -191,9 +191,12 @@ void ControlsTest::keys(const std::string& script) {
         auto it = NAMES.find(name);
         ASSERT_NE(it, NAMES.end()) << name;
         const int ch = it->second == VK_SPACE ? ' ' : 0;
-        if (shift) with(VK_SHIFT, it->second, ch);
-        else if (ctrl) with(VK_CONTROL, it->second, ch);
-        else key(it->second, ch);
+        if (shift)
+            with(VK_SHIFT, it->second, ch);
+        else if (ctrl)
+            with(VK_CONTROL, it->second, ch);
+        else
+            key(it->second, ch);
         i = end;
     }
 }

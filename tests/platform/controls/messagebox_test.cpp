@@ -2,7 +2,6 @@
 // out the next step, as the replay device does.
 
 #include "fixture.h"
-
 #include "platform/user/resources.h"
 
 #include <functional>
@@ -79,14 +78,17 @@ struct AnswerCase {
 };
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
-class MessageBoxAnswers : public MessageBoxTest, public ::testing::WithParamInterface<AnswerCase> {};
+class MessageBoxAnswers : public MessageBoxTest,
+                          public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(MessageBoxAnswers, ReturnsTheChoice) {
     const AnswerCase& c = GetParam();
     for (const char* step : c.keys) {
         const std::string s = step;
-        if (s.rfind("click ", 0) == 0) then_click(s.substr(6));
-        else then_keys(s);
+        if (s.rfind("click ", 0) == 0)
+            then_click(s.substr(6));
+        else
+            then_keys(s);
     }
     EXPECT_EQ(MessageBox(m_dialog, "Stop ?", nullptr, c.type), c.result);
     EXPECT_EQ(m_device.waits_without_step, 0) << "the box wanted more input than the script had";
@@ -97,20 +99,20 @@ constexpr UINT YESNO = MB_YESNO | MB_ICONHAND | MB_TASKMODAL;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageBoxAnswers,
-    ::testing::Values(
-        AnswerCase{"EnterIsTheDefaultYes", YESNO, {"{Enter}"}, IDYES},
-        AnswerCase{"SpaceOnYes", YESNO, {"{Space}"}, IDYES},
-        AnswerCase{"TabThenEnterIsNo", YESNO, {"{Tab}{Enter}"}, IDNO},
-        AnswerCase{"RightArrowThenSpaceIsNo", YESNO, {"{Right}{Space}"}, IDNO},
-        AnswerCase{"LetterN", YESNO, {"n"}, IDNO},
-        AnswerCase{"LetterY", YESNO, {"{Tab}y"}, IDYES},
-        AnswerCase{"EscapeDoesNotAnswerYesNo", YESNO, {"{Esc}", "{Tab}{Enter}"}, IDNO},
-        AnswerCase{"MouseOnNo", YESNO, {"click &No"}, IDNO},
-        AnswerCase{"MouseOnYes", YESNO, {"click &Yes"}, IDYES},
-        AnswerCase{"OkByEnter", MB_OK | MB_ICONHAND, {"{Enter}"}, IDOK},
-        AnswerCase{"OkByEscape", MB_OK, {"{Esc}"}, IDOK},
-        AnswerCase{"OkByMouse", MB_OK | MB_ICONEXCLAMATION, {"click OK"}, IDOK},
-        AnswerCase{"OkCancelEscape", MB_OKCANCEL, {"{Esc}"}, IDCANCEL}),
+    ::testing::Values(AnswerCase{"EnterIsTheDefaultYes", YESNO, {"{Enter}"}, IDYES},
+                      AnswerCase{"SpaceOnYes", YESNO, {"{Space}"}, IDYES},
+                      AnswerCase{"TabThenEnterIsNo", YESNO, {"{Tab}{Enter}"}, IDNO},
+                      AnswerCase{"RightArrowThenSpaceIsNo", YESNO, {"{Right}{Space}"}, IDNO},
+                      AnswerCase{"LetterN", YESNO, {"n"}, IDNO},
+                      AnswerCase{"LetterY", YESNO, {"{Tab}y"}, IDYES},
+                      AnswerCase{
+                          "EscapeDoesNotAnswerYesNo", YESNO, {"{Esc}", "{Tab}{Enter}"}, IDNO},
+                      AnswerCase{"MouseOnNo", YESNO, {"click &No"}, IDNO},
+                      AnswerCase{"MouseOnYes", YESNO, {"click &Yes"}, IDYES},
+                      AnswerCase{"OkByEnter", MB_OK | MB_ICONHAND, {"{Enter}"}, IDOK},
+                      AnswerCase{"OkByEscape", MB_OK, {"{Esc}"}, IDOK},
+                      AnswerCase{"OkByMouse", MB_OK | MB_ICONEXCLAMATION, {"click OK"}, IDOK},
+                      AnswerCase{"OkCancelEscape", MB_OKCANCEL, {"{Esc}"}, IDCANCEL}),
     [](const auto& tpi) { return std::string(tpi.param.name); });
 
 TEST_F(MessageBoxTest, ShowsCaptionTextChoicesAndIconAndDisablesItsOwner) {
@@ -141,7 +143,8 @@ TEST_F(MessageBoxTest, ShowsCaptionTextChoicesAndIconAndDisablesItsOwner) {
         EXPECT_NEAR(cx, gdi::SCREEN_WIDTH / 2, 1);
         keys("{Enter}");
     });
-    EXPECT_EQ(MessageBox(m_dialog, "Stop ?", nullptr, MB_YESNO | MB_ICONHAND | MB_TASKMODAL), IDYES);
+    EXPECT_EQ(MessageBox(m_dialog, "Stop ?", nullptr, MB_YESNO | MB_ICONHAND | MB_TASKMODAL),
+              IDYES);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(IsWindowEnabled(m_dialog)) << "owner enabled again";
 }
@@ -285,8 +288,8 @@ void PrintTo(const IconCase& c, std::ostream* os) { *os << c.name; }
 
 class IconShape : public ::testing::TestWithParam<IconCase> {};
 
-constexpr std::uint32_t CLEAR = 0x00000000, INK = 0xFF000000, PAPER = 0xFFFFFFFF,
-                        RED = 0xFFFF0000, BLUE = 0xFF0000FF;
+constexpr std::uint32_t CLEAR = 0x00000000, INK = 0xFF000000, PAPER = 0xFFFFFFFF, RED = 0xFFFF0000,
+                        BLUE = 0xFF0000FF;
 
 TEST_P(IconShape, HasThePeriodsShape) {
     host::reset_platform();
@@ -299,17 +302,36 @@ TEST_P(IconShape, HasThePeriodsShape) {
 INSTANTIATE_TEST_SUITE_P(
     Standard, IconShape,
     ::testing::Values(
-        IconCase{"Stop", IDI_HAND,
+        IconCase{"Stop",
+                 IDI_HAND,
                  {{15, 0, INK}, {0, 15, INK}, {2, 2, CLEAR}, {15, 5, RED}, {5, 12, PAPER}}},
-        IconCase{"Exclamation", IDI_EXCLAMATION,
-                 {{15, 0, CLEAR}, {15, 1, INK}, {1, 15, INK}, {4, 4, CLEAR}, {15, 10, INK},
-                  {15, 18, PAPER}, {15, 21, INK}}},
-        IconCase{"Information", IDI_ASTERISK,
-                 {{15, 0, CLEAR}, {15, 1, INK}, {1, 15, INK}, {4, 4, CLEAR}, {15, 8, BLUE},
-                  {15, 11, PAPER}, {15, 18, BLUE}}},
-        IconCase{"Question", IDI_QUESTION,
-                 {{15, 0, CLEAR}, {15, 1, INK}, {1, 15, INK}, {4, 4, CLEAR}, {15, 8, BLUE},
-                  {15, 18, PAPER}, {15, 20, BLUE}}}),
+        IconCase{"Exclamation",
+                 IDI_EXCLAMATION,
+                 {{15, 0, CLEAR},
+                  {15, 1, INK},
+                  {1, 15, INK},
+                  {4, 4, CLEAR},
+                  {15, 10, INK},
+                  {15, 18, PAPER},
+                  {15, 21, INK}}},
+        IconCase{"Information",
+                 IDI_ASTERISK,
+                 {{15, 0, CLEAR},
+                  {15, 1, INK},
+                  {1, 15, INK},
+                  {4, 4, CLEAR},
+                  {15, 8, BLUE},
+                  {15, 11, PAPER},
+                  {15, 18, BLUE}}},
+        IconCase{"Question",
+                 IDI_QUESTION,
+                 {{15, 0, CLEAR},
+                  {15, 1, INK},
+                  {1, 15, INK},
+                  {4, 4, CLEAR},
+                  {15, 8, BLUE},
+                  {15, 18, PAPER},
+                  {15, 20, BLUE}}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

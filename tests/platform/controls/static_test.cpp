@@ -1,7 +1,6 @@
 // The "static" control and the text helpers behind every label: "&" marks, line layout.
 
 #include "fixture.h"
-
 #include "platform/user/controls/draw.h"
 
 namespace ctltest {
@@ -25,15 +24,12 @@ TEST_P(Labels, MarksAndEnds) {
     EXPECT_EQ(user::mnemonic_of(c.raw), c.mnemonic);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Labels,
-                         ::testing::Values(LabelCase{"&Yes", "Yes", 0, 'y'},
-                                           LabelCase{"E&xit", "Exit", 1, 'x'},
-                                           LabelCase{"A&&B", "A&B", -1, 0},
-                                           LabelCase{"abc&", "abc", -1, 0},
-                                           LabelCase{"&", "", -1, 0},
-                                           LabelCase{"", "", -1, 0},
-                                           LabelCase{"x&y&z", "xyz", 1, 'y'},
-                                           LabelCase{"&&&N", "&N", 1, 'n'}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Labels,
+    ::testing::Values(LabelCase{"&Yes", "Yes", 0, 'y'}, LabelCase{"E&xit", "Exit", 1, 'x'},
+                      LabelCase{"A&&B", "A&B", -1, 0}, LabelCase{"abc&", "abc", -1, 0},
+                      LabelCase{"&", "", -1, 0}, LabelCase{"", "", -1, 0},
+                      LabelCase{"x&y&z", "xyz", 1, 'y'}, LabelCase{"&&&N", "&N", 1, 'n'}));
 
 struct LayoutCase {
     const char* name;
@@ -85,7 +81,8 @@ TEST_F(ControlsTest, StaticWrapsOnlyWhenAsked) {
     s_colour_types = 1u << CTLCOLOR_STATIC;
     s_text_colour = RGB(255, 255, 255);
     HWND wrap = add("static", "Input Path/Filename : and more", SS_LEFT, 107, 10, 10, 140, 40);
-    HWND cut = add("static", "Input Path/Filename : and more", SS_LEFTNOWORDWRAP, 108, 10, 60, 140, 40);
+    HWND cut =
+        add("static", "Input Path/Filename : and more", SS_LEFTNOWORDWRAP, 108, 10, 60, 140, 40);
     pump();
     gdi::Surface s = screen();
     auto ink_in_row_band = [&](HWND h, int top, int bottom) {

@@ -2,6 +2,7 @@
 // and devices, and the seam that makes reads and writes fail or come up short.
 
 #include "platform/dos/dos.h"
+
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@ namespace fs = std::filesystem;
 class Dos : public ::testing::Test {
 protected:
     ~Dos() override { dos::testing::clear(); }
-    std::string put(const std::string& name, const std::string& bytes) { return m_scratch.write(name, bytes); }
+    std::string put(const std::string& name, const std::string& bytes) {
+        return m_scratch.write(name, bytes);
+    }
     static std::string slurp(const std::string& p) { return zepra::testing::read_file(p); }
     zepra::testing::ScratchDir m_scratch{"dos"};
     fs::path m_root = m_scratch.root();

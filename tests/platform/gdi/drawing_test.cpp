@@ -48,15 +48,14 @@ TEST_F(GdiTest, PolygonFillsInsideWithTheBrushAndOutlinesWithThePen) {
     DeleteObject(SelectObject(dc, CreateSolidBrush(RGB(255, 0, 0))));
     const POINT tri[] = {{1, 1}, {8, 1}, {1, 6}};
     ASSERT_TRUE(Polygon(dc, tri, 3));
-    EXPECT_EQ(picture(BLUE),
-              "..........\n"
-              ".########.\n"
-              ".#....##..\n"
-              ".#...#....\n"
-              ".#..#.....\n"
-              ".###......\n"
-              ".#........\n"
-              "..........\n");
+    EXPECT_EQ(picture(BLUE), "..........\n"
+                             ".########.\n"
+                             ".#....##..\n"
+                             ".#...#....\n"
+                             ".#..#.....\n"
+                             ".###......\n"
+                             ".#........\n"
+                             "..........\n");
     EXPECT_EQ(px(2, 2), RED);
     EXPECT_EQ(px(9, 7), WHITE);
 }
@@ -66,13 +65,12 @@ TEST_F(GdiTest, PolygonWithHollowBrushOnlyOutlines) {
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     const POINT sq[] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}};
     ASSERT_TRUE(Polygon(dc, sq, 4));
-    EXPECT_EQ(picture(0),
-              "######\n"
-              "#....#\n"
-              "#....#\n"
-              "#....#\n"
-              "#....#\n"
-              "######\n");
+    EXPECT_EQ(picture(0), "######\n"
+                          "#....#\n"
+                          "#....#\n"
+                          "#....#\n"
+                          "#....#\n"
+                          "######\n");
     EXPECT_FALSE(Polygon(dc, sq, 1));
 }
 
@@ -176,32 +174,29 @@ TEST_F(GdiTest, RectangleOutlinesInsideItsBoundsAndFillsTheInside) {
     make(8, 6);
     DeleteObject(SelectObject(dc, CreateSolidBrush(RGB(255, 0, 0))));
     ASSERT_TRUE(Rectangle(dc, 1, 1, 7, 5));
-    EXPECT_EQ(picture(0),
-              "........\n"
-              ".######.\n"
-              ".#....#.\n"
-              ".#....#.\n"
-              ".######.\n"
-              "........\n");
-    EXPECT_EQ(picture(RED),
-              "........\n"
-              "........\n"
-              "..####..\n"
-              "..####..\n"
-              "........\n"
-              "........\n");
+    EXPECT_EQ(picture(0), "........\n"
+                          ".######.\n"
+                          ".#....#.\n"
+                          ".#....#.\n"
+                          ".######.\n"
+                          "........\n");
+    EXPECT_EQ(picture(RED), "........\n"
+                            "........\n"
+                            "..####..\n"
+                            "..####..\n"
+                            "........\n"
+                            "........\n");
     // Without a pen the fill stops short of the right and bottom edges.
     make(8, 6);
     SelectObject(dc, GetStockObject(NULL_PEN));
     SelectObject(dc, GetStockObject(BLACK_BRUSH));
     Rectangle(dc, 1, 1, 7, 5);
-    EXPECT_EQ(picture(0),
-              "........\n"
-              ".#####..\n"
-              ".#####..\n"
-              ".#####..\n"
-              "........\n"
-              "........\n");
+    EXPECT_EQ(picture(0), "........\n"
+                          ".#####..\n"
+                          ".#####..\n"
+                          ".#####..\n"
+                          "........\n"
+                          "........\n");
 }
 
 TEST_F(GdiTest, EllipseIsSymmetricAndStaysInItsBounds) {
@@ -218,10 +213,10 @@ TEST_F(GdiTest, EllipseIsSymmetricAndStaysInItsBounds) {
             EXPECT_EQ(px(x, y), px(11 - x, y)) << "mirror x at " << x << "," << y;
             EXPECT_EQ(px(x, y), px(x, 9 - y)) << "mirror y at " << x << "," << y;
         }
-    EXPECT_EQ(px(6, 5), RED);   // centre: the brush
-    EXPECT_EQ(px(1, 5), 0u);    // left end: the pen
-    EXPECT_EQ(px(6, 1), 0u);    // top: the pen
-    EXPECT_EQ(px(1, 1), WHITE); // the bounding box's corner is outside
+    EXPECT_EQ(px(6, 5), RED);    // centre: the brush
+    EXPECT_EQ(px(1, 5), 0u);     // left end: the pen
+    EXPECT_EQ(px(6, 1), 0u);     // top: the pen
+    EXPECT_EQ(px(1, 1), WHITE);  // the bounding box's corner is outside
 }
 
 struct RopCase {

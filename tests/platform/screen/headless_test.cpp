@@ -1,10 +1,11 @@
 // The headless device inside a real platform: when script lines run (the idle rule), type-ahead,
 // waiting in GetMessage, and run_replay's exit statuses.
 
+#include "platform/screen/headless.h"
+
 #include "platform/host.h"
 #include "platform/kernel/kernel.h"
 #include "platform/platform.h"
-#include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,9 @@ using namespace platform::screen;
 
 namespace {
 
-LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(hwnd, msg, wp, lp); }
+LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return DefWindowProc(hwnd, msg, wp, lp);
+}
 
 class HeadlessTest : public ::testing::Test {
 protected:
@@ -30,7 +33,8 @@ protected:
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         wc.lpszClassName = "HeadlessTest";
         ASSERT_NE(RegisterClass(&wc), 0);
-        window = CreateWindow("HeadlessTest", "t", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, nullptr);
+        window = CreateWindow("HeadlessTest", "t", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0,
+                              nullptr);
         ASSERT_NE(window, 0);
         ASSERT_EQ(GetFocus(), window);
     }
@@ -161,16 +165,27 @@ TEST(RunReplay, ExitStatuses) {
     // 2 for a bad line; the program does not start.
     host::reset_platform();
     bool started = false;
-    EXPECT_EQ(run_replay(write("c.script", "wait 1\nbogus\n"), [&] { started = true; return 0; }), 2);
+    EXPECT_EQ(run_replay(write("c.script", "wait 1\nbogus\n"),
+                         [&] {
+                             started = true;
+                             return 0;
+                         }),
+              2);
     EXPECT_FALSE(started);
     // cpu 286 is in force from the program's start.
     host::reset_platform();
     DWORD flags = 0;
-    EXPECT_EQ(run_replay(write("d.script", "cpu 286\n"), [&] { flags = GetWinFlags(); return 0; }), 0);
+    EXPECT_EQ(run_replay(write("d.script", "cpu 286\n"),
+                         [&] {
+                             flags = GetWinFlags();
+                             return 0;
+                         }),
+              0);
     EXPECT_NE(flags & WF_CPU286, 0u);
     kernel::set_cpu286(false);
     host::reset_platform();
     kernel::use_real_clock();
-    for (const char* f : {"a.script", "b.script", "c.script", "d.script"}) std::remove((dir + "/" + f).c_str());
+    for (const char* f : {"a.script", "b.script", "c.script", "d.script"})
+        std::remove((dir + "/" + f).c_str());
     rmdir(dir.c_str());
 }

@@ -2,6 +2,7 @@
 // and the processor flags.
 
 #include "platform/host.h"
+
 #include "platform/kernel/kernel.h"
 
 #include <gtest/gtest.h>

@@ -23,17 +23,16 @@ Script parse_ok(const std::string& text) {
 }  // namespace
 
 TEST(ScriptParse, StepsCommentsBlankLinesAndTypeAhead) {
-    Script s = parse_ok(
-        "# a comment\n"
-        "\n"
-        "   \n"
-        "click 110 200 ; type x y\r\n"
-        "type  two spaces\n"
-        "key Enter Shift+Tab Alt+y\n"
-        "keydown Ctrl+Break\n"
-        "wait 1500\n"
-        "snapshot out dir/shot 1.png\n"
-        "dump d.json ; move 0 479\n");
+    Script s = parse_ok("# a comment\n"
+                        "\n"
+                        "   \n"
+                        "click 110 200 ; type x y\r\n"
+                        "type  two spaces\n"
+                        "key Enter Shift+Tab Alt+y\n"
+                        "keydown Ctrl+Break\n"
+                        "wait 1500\n"
+                        "snapshot out dir/shot 1.png\n"
+                        "dump d.json ; move 0 479\n");
     ASSERT_EQ(s.lines.size(), 7u);
     EXPECT_EQ(s.lines[0].number, 4);
     ASSERT_EQ(s.lines[0].steps.size(), 2u);
@@ -93,16 +92,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLine{"click 1 1\nfly 3\n", "s.txt:2: unknown step 'fly'"},
         BadLine{"# c\n\nclick 1\n", "s.txt:3: 'click' needs X and Y"},
-        BadLine{"move 640 0\n", "s.txt:1: 'move' needs a point on the 640 x 480 screen (X 0-639, Y 0-479)"},
-        BadLine{"press -1 4\n", "s.txt:1: 'press' needs a point on the 640 x 480 screen (X 0-639, Y 0-479)"},
+        BadLine{"move 640 0\n",
+                "s.txt:1: 'move' needs a point on the 640 x 480 screen (X 0-639, Y 0-479)"},
+        BadLine{"press -1 4\n",
+                "s.txt:1: 'press' needs a point on the 640 x 480 screen (X 0-639, Y 0-479)"},
         BadLine{"click 1 1 1\n", "s.txt:1: 'click' needs X and Y"},
         BadLine{"type\n", "s.txt:1: 'type' needs a text"},
-        BadLine{"type a\x01\n", "s.txt:1: a character of the text cannot be typed (only Latin-1 characters can)"},
-        BadLine{std::string("type \0\n", 7), "s.txt:1: a character of the text cannot be typed (only Latin-1 characters can)"},
+        BadLine{"type a\x01\n",
+                "s.txt:1: a character of the text cannot be typed (only Latin-1 characters can)"},
+        BadLine{std::string("type \0\n", 7),
+                "s.txt:1: a character of the text cannot be typed (only Latin-1 characters can)"},
         BadLine{"key\n", "s.txt:1: 'key' needs a key name"},
         BadLine{"key Enter Bogus\n", "s.txt:1: unknown key 'Bogus'"},
         BadLine{"key Hyper+a\n", "s.txt:1: unknown modifier 'Hyper' in key 'Hyper+a'"},
-        BadLine{"key Shift+Shift+a\n", "s.txt:1: modifier 'Shift' named twice in key 'Shift+Shift+a'"},
+        BadLine{"key Shift+Shift+a\n",
+                "s.txt:1: modifier 'Shift' named twice in key 'Shift+Shift+a'"},
         BadLine{"key F17\n", "s.txt:1: unknown key 'F17'"},
         BadLine{"keydown a b\n", "s.txt:1: 'keydown' takes one key name"},
         BadLine{"wait\n", "s.txt:1: 'wait' needs a number of milliseconds from 0 to 86400000"},
@@ -119,7 +123,8 @@ TEST(ScriptLoad, UnreadableFileNamesTheFileAndTheReason) {
     Script s;
     std::string error;
     EXPECT_FALSE(load_script("/nonexistent/zepra.script", &s, &error));
-    EXPECT_EQ(error, "/nonexistent/zepra.script: cannot read the script: No such file or directory");
+    EXPECT_EQ(error,
+              "/nonexistent/zepra.script: cannot read the script: No such file or directory");
     // A folder opens for reading but is no script.
     EXPECT_FALSE(load_script("/tmp", &s, &error));
     EXPECT_EQ(error, "/tmp: cannot read the script: Is a directory");

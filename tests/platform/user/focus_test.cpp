@@ -59,7 +59,8 @@ TEST_P(ClickActivation, PressTakenFromTheQueueActivatesEvenWhenDiscarded) {
     EXPECT_GE(recorder().index_of(b, WM_NCACTIVATE), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ClickActivation, ::testing::Values(UINT(PM_REMOVE), UINT(PM_NOREMOVE)));
+INSTANTIATE_TEST_SUITE_P(Modes, ClickActivation,
+                         ::testing::Values(UINT(PM_REMOVE), UINT(PM_NOREMOVE)));
 
 TEST_F(WmTest, PressOnACaptionActivatesAndMakesNoClientMessage) {
     const HWND a = top(10, 10, 200, 100, WS_VISIBLE, "rec", "a");  // caption rows 11 to 28
@@ -131,14 +132,15 @@ TEST_F(WmTest, DestroyingTheActiveWindowActivatesTheNextVisibleOne) {
 TEST_F(WmTest, ClosingAnOwnedWindowActivatesItsOwner) {
     const HWND owner = top(10, 10, 200, 150);
     const HWND other = top(300, 10, 100, 100);
-    const HWND box = CreateWindow("rec", "", WS_VISIBLE | WS_POPUP | WS_DLGFRAME, 50, 50, 100, 60, owner, 0, 0,
-                                  nullptr);
+    const HWND box = CreateWindow("rec", "", WS_VISIBLE | WS_POPUP | WS_DLGFRAME, 50, 50, 100, 60,
+                                  owner, 0, 0, nullptr);
     ASSERT_EQ(GetActiveWindow(), box);
     DestroyWindow(box);
     EXPECT_EQ(GetActiveWindow(), owner);
     EXPECT_TRUE(IsWindow(other));
     // Destroying the owner takes its owned windows along.
-    const HWND box2 = CreateWindow("rec", "", WS_VISIBLE | WS_POPUP, 50, 50, 100, 60, owner, 0, 0, nullptr);
+    const HWND box2 =
+        CreateWindow("rec", "", WS_VISIBLE | WS_POPUP, 50, 50, 100, 60, owner, 0, 0, nullptr);
     DestroyWindow(owner);
     EXPECT_FALSE(IsWindow(box2));
     EXPECT_EQ(GetActiveWindow(), other);
@@ -149,14 +151,16 @@ TEST_F(WmTest, ClosingAnOwnedWindowActivatesItsOwner) {
 TEST_F(WmTest, AnOwnedWindowStaysInFrontOfItsOwner) {
     const HWND owner = top(10, 10, 200, 150);
     const HWND other = top(30, 30, 100, 100);
-    const HWND box = CreateWindow("saver", "", WS_VISIBLE | WS_POPUP | WS_DLGFRAME, 150, 100, 100, 60,
-                                  owner, 0, 0, nullptr);
+    const HWND box = CreateWindow("saver", "", WS_VISIBLE | WS_POPUP | WS_DLGFRAME, 150, 100, 100,
+                                  60, owner, 0, 0, nullptr);
     drain(0, 0, 0, true);
     for (const bool by_activation : {true, false}) {
         SCOPED_TRACE(by_activation ? "activated" : "brought to the top");
         SetActiveWindow(other);
-        if (by_activation) SetActiveWindow(owner);
-        else BringWindowToTop(owner);
+        if (by_activation)
+            SetActiveWindow(owner);
+        else
+            BringWindowToTop(owner);
         const auto tree = host::window_tree();
         ASSERT_GE(tree.size(), 3u);
         EXPECT_EQ(tree[0].handle, box);
@@ -180,14 +184,17 @@ TEST_F(WmTest, OwnedWindowsComeToTheFrontWithTheirOwner) {
         return o;
     };
     const HWND owner = top(10, 10, 300, 200);
-    const HWND box1 = CreateWindow("rec", "", WS_VISIBLE | WS_POPUP, 100, 80, 100, 60, owner, 0, 0, nullptr);
-    const HWND box2 = CreateWindow("rec", "", WS_VISIBLE | WS_POPUP, 120, 90, 60, 40, box1, 0, 0, nullptr);
+    const HWND box1 =
+        CreateWindow("rec", "", WS_VISIBLE | WS_POPUP, 100, 80, 100, 60, owner, 0, 0, nullptr);
+    const HWND box2 =
+        CreateWindow("rec", "", WS_VISIBLE | WS_POPUP, 120, 90, 60, 40, box1, 0, 0, nullptr);
     const HWND other = top(90, 70, 50, 50);  // covers the top-left corner of box1
     drain(0, 0, 0, true);
     SetActiveWindow(owner);
     EXPECT_EQ(order(), (std::vector<HWND>{box2, box1, owner, other}));
     RECT update;
-    EXPECT_TRUE(GetUpdateRect(box1, &update, FALSE)) << "box1 is due a repaint where `other` covered it";
+    EXPECT_TRUE(GetUpdateRect(box1, &update, FALSE))
+        << "box1 is due a repaint where `other` covered it";
     drain(0, 0, 0, true);
     ShowWindow(owner, SW_HIDE);
     SetActiveWindow(other);

@@ -63,11 +63,19 @@ TEST_P(Exposure, UncoveredAreaIsErasedAtBeginPaint) {
     drain(0, 0, 0, true);
     recorder().seen.clear();
     switch (p.how) {
-    case Uncover::destroy: DestroyWindow(cover); break;
-    case Uncover::move_away: MoveWindow(cover, 400, 300, 60, 60, TRUE); break;
+    case Uncover::destroy:
+        DestroyWindow(cover);
+        break;
+    case Uncover::move_away:
+        MoveWindow(cover, 400, 300, 60, 60, TRUE);
+        break;
     // The window comes in front of the cover, which stays: saved bits do not help it.
-    case Uncover::bring_to_top: BringWindowToTop(a); break;
-    case Uncover::activate: SetActiveWindow(a); break;
+    case Uncover::bring_to_top:
+        BringWindowToTop(a);
+        break;
+    case Uncover::activate:
+        SetActiveWindow(a);
+        break;
     }
     RECT update;
     const BOOL has = GetUpdateRect(a, &update, FALSE);
@@ -85,14 +93,15 @@ TEST_P(Exposure, UncoveredAreaIsErasedAtBeginPaint) {
     EXPECT_EQ(screen_px(161, 31), RED_PX);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Exposure,
-                         ::testing::Values(ExposeCase{"destroyed", "rec", Uncover::destroy, true},
-                                           ExposeCase{"moved_away", "rec", Uncover::move_away, true},
-                                           ExposeCase{"destroyed_savebits", "saver", Uncover::destroy, false},
-                                           ExposeCase{"moved_savebits", "saver", Uncover::move_away, false},
-                                           ExposeCase{"brought_to_top", "saver", Uncover::bring_to_top, true},
-                                           ExposeCase{"activated", "rec", Uncover::activate, true}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Exposure,
+    ::testing::Values(ExposeCase{"destroyed", "rec", Uncover::destroy, true},
+                      ExposeCase{"moved_away", "rec", Uncover::move_away, true},
+                      ExposeCase{"destroyed_savebits", "saver", Uncover::destroy, false},
+                      ExposeCase{"moved_savebits", "saver", Uncover::move_away, false},
+                      ExposeCase{"brought_to_top", "saver", Uncover::bring_to_top, true},
+                      ExposeCase{"activated", "rec", Uncover::activate, true}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WmTest, HidingAChildExposesItsParent) {
     const HWND a = top(10, 10, 200, 150);
@@ -201,9 +210,9 @@ TEST_F(WmTest, ScreenShowsTheDesktopAndWindowsInZOrderWithTheirCaptions) {
     const std::uint32_t inactive = gdi::to_pixel(GetSysColor(COLOR_INACTIVECAPTION));
     EXPECT_NE(active, inactive);
     EXPECT_EQ(screen_px(72, 7), active);
-    EXPECT_EQ(screen_px(70, 5), 0u);           // border
-    EXPECT_EQ(screen_px(100, 24), 0u);         // line under the caption
-    EXPECT_EQ(screen_px(100, 25), WHITE_PX);   // client
+    EXPECT_EQ(screen_px(70, 5), 0u);          // border
+    EXPECT_EQ(screen_px(100, 24), 0u);        // line under the caption
+    EXPECT_EQ(screen_px(100, 25), WHITE_PX);  // client
     const HWND b = top(0, 0, 100, 100);
     drain(0, 0, 0, true);
     EXPECT_EQ(screen_px(72, 7), WHITE_PX);  // b is on top there
@@ -212,7 +221,6 @@ TEST_F(WmTest, ScreenShowsTheDesktopAndWindowsInZOrderWithTheirCaptions) {
     EXPECT_EQ(screen_px(72, 7), active);  // and a comes to the top again
     EXPECT_TRUE(IsWindow(b));
 }
-
 
 // The period's default scheme: a grey desktop; the active window's caption navy with white
 // text, every other caption white with black text.
@@ -270,7 +278,6 @@ TEST_F(WmTest, RectangleCallsFillFrameAndDotTheRectangle) {
     for (int x = 20; x < 26; ++x) EXPECT_EQ(screen_px(x, 20), WHITE_PX) << x;
     for (int y = 20; y < 24; ++y) EXPECT_EQ(screen_px(25, y), WHITE_PX) << y;
 }
-
 
 TEST_F(WmTest, ParentPaintRepaintsChildrenMadeAfterItWasInvalidated) {
     const HWND a = top(10, 10, 200, 150);

@@ -4,7 +4,6 @@
 
 #include "wm_fixture.h"
 
-
 namespace zepra_test {
 namespace {
 
@@ -96,8 +95,8 @@ TEST_P(Routing, IsDecidedWhenTheInputIsTaken) {
         key('Q', 'q');
     }
     p.meanwhile(a, b, c);
-    const std::vector<MSG> got = drain(0, p.mouse ? WM_MOUSEFIRST : WM_KEYFIRST,
-                                       p.mouse ? WM_MOUSELAST : WM_KEYLAST);
+    const std::vector<MSG> got =
+        drain(0, p.mouse ? WM_MOUSEFIRST : WM_KEYFIRST, p.mouse ? WM_MOUSELAST : WM_KEYLAST);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].message, p.message) << message_name(got[0].message);
     const HWND want = p.to == 'A' ? a : p.to == 'B' ? b : c;
@@ -106,17 +105,21 @@ TEST_P(Routing, IsDecidedWhenTheInputIsTaken) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Routing,
-    ::testing::Values(
-        RouteCase{"key_to_focus", [](HWND, HWND, HWND) {}, false, WM_KEYDOWN, 'C'},
-        RouteCase{"key_follows_later_focus", [](HWND a, HWND, HWND) { SetFocus(a); }, false, WM_KEYDOWN, 'A'},
-        RouteCase{"key_without_focus_goes_to_active_as_syskey",
-                  [](HWND, HWND, HWND) { SetFocus(0); }, false, WM_SYSKEYDOWN, 'A'},
-        RouteCase{"mouse_to_window_under_cursor", [](HWND, HWND, HWND) {}, true, WM_LBUTTONDOWN, 'C'},
-        RouteCase{"mouse_to_later_capture", [](HWND, HWND b, HWND) { SetCapture(b); }, true, WM_LBUTTONDOWN, 'B'},
-        RouteCase{"mouse_to_what_is_there_when_taken",
-                  [](HWND, HWND, HWND c) { MoveWindow(c, 100, 100, 20, 20, TRUE); }, true, WM_LBUTTONDOWN, 'A'},
-        RouteCase{"mouse_skips_hidden_child", [](HWND, HWND, HWND c) { ShowWindow(c, SW_HIDE); }, true,
-                  WM_LBUTTONDOWN, 'A'}),
+    ::testing::Values(RouteCase{"key_to_focus", [](HWND, HWND, HWND) {}, false, WM_KEYDOWN, 'C'},
+                      RouteCase{"key_follows_later_focus", [](HWND a, HWND, HWND) { SetFocus(a); },
+                                false, WM_KEYDOWN, 'A'},
+                      RouteCase{"key_without_focus_goes_to_active_as_syskey",
+                                [](HWND, HWND, HWND) { SetFocus(0); }, false, WM_SYSKEYDOWN, 'A'},
+                      RouteCase{"mouse_to_window_under_cursor", [](HWND, HWND, HWND) {}, true,
+                                WM_LBUTTONDOWN, 'C'},
+                      RouteCase{"mouse_to_later_capture", [](HWND, HWND b, HWND) { SetCapture(b); },
+                                true, WM_LBUTTONDOWN, 'B'},
+                      RouteCase{"mouse_to_what_is_there_when_taken",
+                                [](HWND, HWND, HWND c) { MoveWindow(c, 100, 100, 20, 20, TRUE); },
+                                true, WM_LBUTTONDOWN, 'A'},
+                      RouteCase{"mouse_skips_hidden_child",
+                                [](HWND, HWND, HWND c) { ShowWindow(c, SW_HIDE); }, true,
+                                WM_LBUTTONDOWN, 'A'}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WmTest, MouseMessagesCarryClientCoordinatesAndButtonState) {
@@ -348,14 +351,15 @@ TEST_P(DoubleClick, FollowsTheClassTimeAndDistanceRule) {
     EXPECT_EQ(downs[2], p.third) << message_name(downs[2]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DoubleClick,
-                         ::testing::Values(
-                             ClickCase{"quick", "rec", 0, 0, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN},
-                             ClickCase{"near", "rec", 0, 2, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN},
-                             ClickCase{"slow", "rec", 600, 0, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK},
-                             ClickCase{"far", "rec", 0, 5, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK},
-                             ClickCase{"class_without_dblclks", "plain", 0, 0, WM_LBUTTONDOWN, WM_LBUTTONDOWN}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DoubleClick,
+    ::testing::Values(ClickCase{"quick", "rec", 0, 0, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN},
+                      ClickCase{"near", "rec", 0, 2, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN},
+                      ClickCase{"slow", "rec", 600, 0, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK},
+                      ClickCase{"far", "rec", 0, 5, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK},
+                      ClickCase{"class_without_dblclks", "plain", 0, 0, WM_LBUTTONDOWN,
+                                WM_LBUTTONDOWN}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WmTest, PostedMessagesAreStampedAndDispatchedToTheirWindow) {
     const HWND a = top(10, 10, 100, 100);
@@ -462,7 +466,6 @@ TEST_F(WmTest, ShutDownEndsWithQuitAfterEveryWindowAgreed) {
     EXPECT_EQ(recorder().messages_of(a), (std::vector<UINT>{WM_QUERYENDSESSION, WM_ENDSESSION}));
     EXPECT_EQ(recorder().seen[1].wParam, TRUE);
 }
-
 
 // Waits as the headless device does: only while no new input is pending. Moves the mouse
 // to (250, 50) on its first real wait.

@@ -34,14 +34,16 @@ TEST_P(Frames, ClientAreaLiesInsideTheFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Frames,
-    ::testing::Values(FrameCase{"overlapped_gets_caption_and_border", WS_VISIBLE, {101, 70, 299, 169}},
-                      FrameCase{"caption", WS_VISIBLE | WS_POPUP | WS_CAPTION, {101, 70, 299, 169}},
-                      FrameCase{"popup_border", WS_VISIBLE | WS_POPUP | WS_BORDER, {101, 51, 299, 169}},
-                      FrameCase{"dialog_frame", WS_VISIBLE | WS_POPUP | WS_DLGFRAME, {104, 54, 296, 166}},
-                      FrameCase{"bare_popup", WS_VISIBLE | WS_POPUP, {100, 50, 300, 170}},
-                      FrameCase{"scroll_bars", WS_VISIBLE | WS_POPUP | WS_BORDER | WS_VSCROLL | WS_HSCROLL,
-                                {101, 51, 282, 152}},
-                      FrameCase{"sizing_border", WS_VISIBLE | WS_CAPTION | WS_THICKFRAME, {104, 73, 296, 166}}),
+    ::testing::Values(
+        FrameCase{"overlapped_gets_caption_and_border", WS_VISIBLE, {101, 70, 299, 169}},
+        FrameCase{"caption", WS_VISIBLE | WS_POPUP | WS_CAPTION, {101, 70, 299, 169}},
+        FrameCase{"popup_border", WS_VISIBLE | WS_POPUP | WS_BORDER, {101, 51, 299, 169}},
+        FrameCase{"dialog_frame", WS_VISIBLE | WS_POPUP | WS_DLGFRAME, {104, 54, 296, 166}},
+        FrameCase{"bare_popup", WS_VISIBLE | WS_POPUP, {100, 50, 300, 170}},
+        FrameCase{"scroll_bars",
+                  WS_VISIBLE | WS_POPUP | WS_BORDER | WS_VSCROLL | WS_HSCROLL,
+                  {101, 51, 282, 152}},
+        FrameCase{"sizing_border", WS_VISIBLE | WS_CAPTION | WS_THICKFRAME, {104, 73, 296, 166}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WmTest, HugeWindowKeepsItsRectanglesAndStaysDrawable) {
@@ -134,9 +136,11 @@ TEST_F(WmTest, DestroyingAWindowDestroysItsChildrenInOrder) {
     for (HWND h : {a, c, g}) EXPECT_FALSE(IsWindow(h));
     std::vector<std::pair<HWND, UINT>> order;
     for (const Seen& s : recorder().seen)
-        if (s.message == WM_DESTROY || s.message == WM_NCDESTROY) order.emplace_back(s.hwnd, s.message);
-    const std::vector<std::pair<HWND, UINT>> expected = {
-        {a, WM_DESTROY}, {c, WM_DESTROY}, {g, WM_DESTROY}, {g, WM_NCDESTROY}, {c, WM_NCDESTROY}, {a, WM_NCDESTROY}};
+        if (s.message == WM_DESTROY || s.message == WM_NCDESTROY)
+            order.emplace_back(s.hwnd, s.message);
+    const std::vector<std::pair<HWND, UINT>> expected = {{a, WM_DESTROY},   {c, WM_DESTROY},
+                                                         {g, WM_DESTROY},   {g, WM_NCDESTROY},
+                                                         {c, WM_NCDESTROY}, {a, WM_NCDESTROY}};
     EXPECT_EQ(order, expected);
     EXPECT_TRUE(drain().empty());  // the message posted to the child went with it
     EXPECT_FALSE(DestroyWindow(a));
@@ -227,7 +231,6 @@ TEST_F(WmTest, WindowTreeListsTopmostFirstWithChildrenInCreationOrder) {
     EXPECT_EQ(w.children[1].check, -1);
 }
 
-
 // A procedure may destroy its own window inside any message the platform sends while making
 // and showing it; the platform must not touch the window afterwards.
 class DestroyedWhileMade : public WmTest, public ::testing::WithParamInterface<UINT> {};
@@ -239,7 +242,8 @@ TEST_P(DestroyedWhileMade, LeavesNoWindowActiveFocusedOrQueued) {
         if (m == when && h != other) DestroyWindow(h);
         return false;
     };
-    const HWND h = CreateWindow("rec", "", WS_VISIBLE | WS_POPUP | WS_BORDER, 10, 10, 100, 100, 0, 0, 0, nullptr);
+    const HWND h = CreateWindow("rec", "", WS_VISIBLE | WS_POPUP | WS_BORDER, 10, 10, 100, 100, 0,
+                                0, 0, nullptr);
     recorder().hook = nullptr;
     EXPECT_EQ(h, 0);
     EXPECT_EQ(host::window_tree().size(), 1u);
@@ -258,8 +262,8 @@ TEST_P(DestroyedWhileMade, ChildThatDestroysItsParentLeavesNothingBehind) {
         if (m == when && h != parent && h != sibling) DestroyWindow(parent);
         return false;
     };
-    const HWND h = CreateWindow("rec", "", WS_VISIBLE | WS_CHILD | WS_BORDER, 30, 30, 50, 50, parent, HMENU(2), 0,
-                                nullptr);
+    const HWND h = CreateWindow("rec", "", WS_VISIBLE | WS_CHILD | WS_BORDER, 30, 30, 50, 50,
+                                parent, HMENU(2), 0, nullptr);
     recorder().hook = nullptr;
     if (when == WM_NCACTIVATE || when == WM_ACTIVATE || when == WM_SETFOCUS) {
         EXPECT_NE(h, 0);  // children are not activated: nothing was destroyed
@@ -276,10 +280,13 @@ TEST_P(DestroyedWhileMade, ChildThatDestroysItsParentLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, DestroyedWhileMade,
-                         ::testing::Values(UINT(WM_CREATE), UINT(WM_SIZE), UINT(WM_MOVE), UINT(WM_SHOWWINDOW),
-                                           UINT(WM_NCACTIVATE), UINT(WM_ACTIVATE), UINT(WM_SETFOCUS),
-                                           UINT(WM_NCPAINT), UINT(WM_ERASEBKGND)),
-                         [](const auto& row) { return std::string("message_") + std::to_string(row.param); });
+                         ::testing::Values(UINT(WM_CREATE), UINT(WM_SIZE), UINT(WM_MOVE),
+                                           UINT(WM_SHOWWINDOW), UINT(WM_NCACTIVATE),
+                                           UINT(WM_ACTIVATE), UINT(WM_SETFOCUS), UINT(WM_NCPAINT),
+                                           UINT(WM_ERASEBKGND)),
+                         [](const auto& row) {
+                             return std::string("message_") + std::to_string(row.param);
+                         });
 
 }  // namespace
 }  // namespace zepra_test

@@ -1,5 +1,6 @@
-#include "platform/gdi/surface.h"
 #include "wm_fixture.h"
+
+#include "platform/gdi/surface.h"
 
 namespace zepra_test {
 
@@ -25,8 +26,8 @@ void WmTest::SetUp() {
         const char* name;
         UINT style;
     };
-    for (ClassDef c : {ClassDef{"rec", CS_DBLCLKS}, ClassDef{"plain", 0}, ClassDef{"saver", CS_SAVEBITS},
-                       ClassDef{"owndc", CS_OWNDC}}) {
+    for (ClassDef c : {ClassDef{"rec", CS_DBLCLKS}, ClassDef{"plain", 0},
+                       ClassDef{"saver", CS_SAVEBITS}, ClassDef{"owndc", CS_OWNDC}}) {
         WNDCLASS wc;
         wc.style = c.style;
         wc.lpfnWndProc = record_proc;
@@ -107,19 +108,32 @@ std::uint32_t WmTest::screen_px(int x, int y) {
 
 const char* message_name(UINT m) {
     switch (m) {
-    case WM_PAINT: return "WM_PAINT";
-    case WM_KEYDOWN: return "WM_KEYDOWN";
-    case WM_KEYUP: return "WM_KEYUP";
-    case WM_CHAR: return "WM_CHAR";
-    case WM_SYSKEYDOWN: return "WM_SYSKEYDOWN";
-    case WM_SYSKEYUP: return "WM_SYSKEYUP";
-    case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
-    case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
-    case WM_LBUTTONUP: return "WM_LBUTTONUP";
-    case WM_LBUTTONDBLCLK: return "WM_LBUTTONDBLCLK";
-    case WM_USER: return "WM_USER";
-    case WM_QUIT: return "WM_QUIT";
-    default: return "other";
+    case WM_PAINT:
+        return "WM_PAINT";
+    case WM_KEYDOWN:
+        return "WM_KEYDOWN";
+    case WM_KEYUP:
+        return "WM_KEYUP";
+    case WM_CHAR:
+        return "WM_CHAR";
+    case WM_SYSKEYDOWN:
+        return "WM_SYSKEYDOWN";
+    case WM_SYSKEYUP:
+        return "WM_SYSKEYUP";
+    case WM_MOUSEMOVE:
+        return "WM_MOUSEMOVE";
+    case WM_LBUTTONDOWN:
+        return "WM_LBUTTONDOWN";
+    case WM_LBUTTONUP:
+        return "WM_LBUTTONUP";
+    case WM_LBUTTONDBLCLK:
+        return "WM_LBUTTONDBLCLK";
+    case WM_USER:
+        return "WM_USER";
+    case WM_QUIT:
+        return "WM_QUIT";
+    default:
+        return "other";
     }
 }
 

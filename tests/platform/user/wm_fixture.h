@@ -62,8 +62,8 @@ protected:
     // (no double clicks), "saver" (CS_SAVEBITS), "owndc" (CS_OWNDC).
     HWND top(int x, int y, int w, int h, DWORD style = WS_VISIBLE | WS_POPUP | WS_BORDER,
              const char* cls = "rec", const char* text = "");
-    HWND child(HWND parent, int id, int x, int y, int w, int h,
-               DWORD style = WS_VISIBLE | WS_CHILD, const char* cls = "rec");
+    HWND child(HWND parent, int id, int x, int y, int w, int h, DWORD style = WS_VISIBLE | WS_CHILD,
+               const char* cls = "rec");
 
     void key(int vk, int ch = 0, bool down = true);
     void type_key(int vk, int ch = 0);  // down and up

@@ -9,11 +9,10 @@
 //   double click (radio) -> BN_DOUBLECLICKED (the first click already sent BN_CLICKED)
 //   Space down / up      -> pushed look / released look and the click
 
+#include "platform/gdi/gdi.h"
 #include "platform/user/controls/control_base.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
-
-#include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 
 #include <algorithm>
@@ -24,25 +23,15 @@ namespace platform::user {
 namespace {
 
 constexpr int RADIO_SIZE = 12;
-constexpr int RADIO_GAP = 4;   // between the circle and its label
+constexpr int RADIO_GAP = 4;  // between the circle and its label
 constexpr int GROUP_INDENT = 8;
-constexpr int FOCUS_GAP = 1;   // between a mark button's label and its focus mark
+constexpr int FOCUS_GAP = 1;  // between a mark button's label and its focus mark
 
 // The radio circle at 12 x 12: '#' its outline, 'o' its inside, 'x' the inside that the dot
 // covers when the button is checked.
 constexpr const char* RADIO_ART[RADIO_SIZE] = {
-    "....####....",
-    "..##oooo##..",
-    ".#oooooooo#.",
-    ".#ooxxxxoo#.",
-    "#ooxxxxxxoo#",
-    "#ooxxxxxxoo#",
-    "#ooxxxxxxoo#",
-    "#ooxxxxxxoo#",
-    ".#ooxxxxoo#.",
-    ".#oooooooo#.",
-    "..##oooo##..",
-    "....####....",
+    "....####....", "..##oooo##..", ".#oooooooo#.", ".#ooxxxxoo#.", "#ooxxxxxxoo#", "#ooxxxxxxoo#",
+    "#ooxxxxxxoo#", "#ooxxxxxxoo#", ".#ooxxxxoo#.", ".#oooooooo#.", "..##oooo##..", "....####....",
 };
 
 struct ButtonState {
@@ -113,7 +102,8 @@ void paint_push(HWND hwnd, HDC dc, const ButtonState& s, HBRUSH brush, const REC
     const COLORREF outline = GetSysColor(COLOR_WINDOWFRAME);
     const COLORREF lit = GetSysColor(COLOR_BTNHIGHLIGHT);
     const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-    const bool thick = s.focused || (kind_of(hwnd) == BS_DEFPUSHBUTTON && !sibling_push_focused(hwnd));
+    const bool thick =
+        s.focused || (kind_of(hwnd) == BS_DEFPUSHBUTTON && !sibling_push_focused(hwnd));
     fill_solid(dc, 1, 0, w - 1, 1, outline);
     fill_solid(dc, 1, h - 1, w - 1, h, outline);
     fill_solid(dc, 0, 1, 1, h - 1, outline);
@@ -176,9 +166,12 @@ void paint_mark(HWND hwnd, HDC dc, const ButtonState& s, HBRUSH brush, const REC
     for (int y = 0; y < RADIO_SIZE; ++y)
         for (int x = 0; x < RADIO_SIZE; ++x) {
             const char c = box ? check_box_art(x, y) : RADIO_ART[y][x];
-            if (c == '#') SetPixel(dc, cx + x, cy + y, outline);
-            else if (c == 'o') SetPixel(dc, cx + x, cy + y, inside);
-            else if (c == 'x') SetPixel(dc, cx + x, cy + y, s.check ? outline : inside);
+            if (c == '#')
+                SetPixel(dc, cx + x, cy + y, outline);
+            else if (c == 'o')
+                SetPixel(dc, cx + x, cy + y, inside);
+            else if (c == 'x')
+                SetPixel(dc, cx + x, cy + y, s.check ? outline : inside);
         }
     const Label label = parse_label(s.text);
     const int tx = left_text ? FOCUS_GAP : RADIO_SIZE + RADIO_GAP;
@@ -230,16 +223,21 @@ void paint(HWND hwnd, HDC dc, const ButtonState& s) {
     RECT rc;
     GetClientRect(hwnd, &rc);
     const DWORD kind = kind_of(hwnd);
-    if (kind == BS_GROUPBOX) paint_group(hwnd, dc, s, brush, rc);
-    else if (is_mark_kind(kind)) paint_mark(hwnd, dc, s, brush, rc);
-    else paint_push(hwnd, dc, s, brush, rc);
+    if (kind == BS_GROUPBOX)
+        paint_group(hwnd, dc, s, brush, rc);
+    else if (is_mark_kind(kind))
+        paint_mark(hwnd, dc, s, brush, rc);
+    else
+        paint_push(hwnd, dc, s, brush, rc);
 }
 
 void set_pushed(HWND hwnd, ButtonState& s, bool pushed, bool now = false) {
     if (s.pushed == pushed) return;
     s.pushed = pushed;
-    if (now) repaint_now(hwnd);
-    else invalidate_control(hwnd);
+    if (now)
+        repaint_now(hwnd);
+    else
+        invalidate_control(hwnd);
 }
 
 void set_check(HWND hwnd, ButtonState& s, WORD check) {

@@ -3,9 +3,8 @@
 // window record (made at WM_NCCREATE with the creation text, dropped at WM_NCDESTROY), and the
 // messages that each of them answers the same way.
 
-#include "platform/user/controls/draw.h"
-
 #include "platform/gdi/gdi.h"
+#include "platform/user/controls/draw.h"
 #include "platform/user/user.h"
 
 #include <map>

@@ -22,8 +22,8 @@ HBRUSH query_control_colours(HWND control, HDC dc, WORD type) {
     HWND parent = GetParent(control);
     HBRUSH brush = 0;
     if (parent != 0)
-        brush = static_cast<HBRUSH>(
-            SendMessage(parent, WM_CTLCOLOR, dc, MAKELPARAM(control, type)));
+        brush =
+            static_cast<HBRUSH>(SendMessage(parent, WM_CTLCOLOR, dc, MAKELPARAM(control, type)));
     if (brush == 0) brush = default_control_colours(dc, type);
     return brush;
 }

@@ -4,12 +4,11 @@
 // Ctrl+Insert and Shift+Insert. Words are the runs between spaces: Ctrl+Left and Ctrl+Right
 // move by them, a double click selects one.
 
+#include "platform/gdi/gdi.h"
+#include "platform/host.h"
 #include "platform/user/controls/control_base.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
-
-#include "platform/gdi/gdi.h"
-#include "platform/host.h"
 #include "platform/user/user.h"
 
 #include <algorithm>
@@ -19,8 +18,8 @@
 namespace platform::user {
 namespace {
 
-constexpr int MARGIN = 2;          // pixels between the client edge and the text
-constexpr int TEXT_TOP = 2;        // the line's top under the border: the text stands at the top
+constexpr int MARGIN = 2;    // pixels between the client edge and the text
+constexpr int TEXT_TOP = 2;  // the line's top under the border: the text stands at the top
 constexpr int CARET_WIDTH = 1;
 constexpr std::size_t DEFAULT_LIMIT = 30000;
 
@@ -197,8 +196,10 @@ void paste(HWND hwnd, const EditState& s) {
         std::size_t lo = 0;
         while (lo < take) {
             const std::size_t mid = lo + (take - lo + 1) / 2;
-            if (fits(hwnd, s, before + line.substr(0, mid) + after)) lo = mid;
-            else take = mid - 1;
+            if (fits(hwnd, s, before + line.substr(0, mid) + after))
+                lo = mid;
+            else
+                take = mid - 1;
         }
     }
     if (take < line.size()) notify_parent(hwnd, EN_MAXTEXT);
@@ -236,8 +237,10 @@ void move_caret(HWND hwnd, EditState& s, std::size_t to, bool extend) {
     s.caret = to;
     if (!extend) s.anchor = to;
     place_caret(hwnd, s);
-    if (extend || had_selection) invalidate_control(hwnd);
-    else if (auto_scroll(hwnd)) invalidate_control(hwnd);
+    if (extend || had_selection)
+        invalidate_control(hwnd);
+    else if (auto_scroll(hwnd))
+        invalidate_control(hwnd);
 }
 
 // Answers whether the key was one of the field's own.
@@ -248,24 +251,33 @@ bool on_keydown(HWND hwnd, EditState& s, WPARAM vk) {
     // Ctrl with C, X or V, taken as keys: Ctrl+Break types the same character as Ctrl+C, and
     // must not copy. With Alt too (AltGr) the key types a character instead.
     if (ctrl && GetKeyState(VK_MENU) >= 0 && (vk == 'C' || vk == 'X' || vk == 'V')) {
-        if (vk == 'C') copy_selection(s);
-        else if (vk == 'X') cut_selection(hwnd, s);
-        else paste(hwnd, s);
+        if (vk == 'C')
+            copy_selection(s);
+        else if (vk == 'X')
+            cut_selection(hwnd, s);
+        else
+            paste(hwnd, s);
         return true;
     }
     if (ctrl && (vk == VK_LEFT || vk == VK_RIGHT)) {
-        move_caret(hwnd, s, vk == VK_LEFT ? word_start_before(s.text, s.caret)
-                                          : word_start_after(s.text, s.caret), shift);
+        move_caret(hwnd, s,
+                   vk == VK_LEFT ? word_start_before(s.text, s.caret)
+                                 : word_start_after(s.text, s.caret),
+                   shift);
         return true;
     }
     switch (vk) {
     case VK_LEFT:
-        if (selection && !shift) move_caret(hwnd, s, sel_begin(s), false);
-        else move_caret(hwnd, s, s.caret > 0 ? s.caret - 1 : 0, shift);
+        if (selection && !shift)
+            move_caret(hwnd, s, sel_begin(s), false);
+        else
+            move_caret(hwnd, s, s.caret > 0 ? s.caret - 1 : 0, shift);
         return true;
     case VK_RIGHT:
-        if (selection && !shift) move_caret(hwnd, s, sel_end(s), false);
-        else move_caret(hwnd, s, s.caret + 1, shift);
+        if (selection && !shift)
+            move_caret(hwnd, s, sel_end(s), false);
+        else
+            move_caret(hwnd, s, s.caret + 1, shift);
         return true;
     case VK_HOME:
         move_caret(hwnd, s, 0, shift);
@@ -274,8 +286,10 @@ bool on_keydown(HWND hwnd, EditState& s, WPARAM vk) {
         move_caret(hwnd, s, s.text.size(), shift);
         return true;
     case VK_INSERT:
-        if (ctrl) copy_selection(s);
-        else if (shift) paste(hwnd, s);
+        if (ctrl)
+            copy_selection(s);
+        else if (shift)
+            paste(hwnd, s);
         return true;
     case VK_DELETE:
         if (shift && selection) {
@@ -389,8 +403,10 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         DestroyCaret();
         // The selection shows only with the focus: it goes at once, as a focus mark does.
-        if (s->anchor != s->caret) repaint_focus_mark(hwnd);
-        else invalidate_control(hwnd);
+        if (s->anchor != s->caret)
+            repaint_focus_mark(hwnd);
+        else
+            invalidate_control(hwnd);
         notify_parent(hwnd, EN_KILLFOCUS);
         return 0;
     }

@@ -2,7 +2,6 @@
 
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
-
 #include "platform/user/user.h"
 
 namespace platform::user {

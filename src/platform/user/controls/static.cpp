@@ -1,11 +1,10 @@
 // The "static" control: a label, left-aligned (centred or right-aligned on request), with or
 // without word wrap; lines end at CR LF.
 
+#include "platform/gdi/gdi.h"
 #include "platform/user/controls/control_base.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
-
-#include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 
 #include <string>
@@ -42,8 +41,10 @@ void paint(HWND hwnd, HDC dc, const StaticState& s) {
         std::string_view raw = all.substr(line.start, line.length);
         Label label = prefix ? parse_label(raw) : Label{std::string(raw), -1};
         int x = 0;
-        if (align == SS_CENTER) x = (rc.right - text_width(dc, label.text)) / 2;
-        else if (align == SS_RIGHT) x = rc.right - text_width(dc, label.text);
+        if (align == SS_CENTER)
+            x = (rc.right - text_width(dc, label.text)) / 2;
+        else if (align == SS_RIGHT)
+            x = rc.right - text_width(dc, label.text);
         draw_label(dc, x, y, label);
         y += lh;
     }

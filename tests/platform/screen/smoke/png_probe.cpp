@@ -9,7 +9,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: png_probe FILE X Y... | png_probe FILE --count RRGGBB X0 Y0 X1 Y1\n");
+        std::fprintf(stderr,
+                     "usage: png_probe FILE X Y... | png_probe FILE --count RRGGBB X0 Y0 X1 Y1\n");
         return 2;
     }
     platform::gdi::Surface s;
@@ -20,10 +21,12 @@ int main(int argc, char** argv) {
     }
     if (argc == 8 && std::string(argv[2]) == "--count") {
         auto colour = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 16));
-        int x0 = std::atoi(argv[4]), y0 = std::atoi(argv[5]), x1 = std::atoi(argv[6]), y1 = std::atoi(argv[7]);
+        int x0 = std::atoi(argv[4]), y0 = std::atoi(argv[5]), x1 = std::atoi(argv[6]),
+            y1 = std::atoi(argv[7]);
         long n = 0;
         for (int y = y0; y < y1 && y < s.height; ++y)
-            for (int x = x0; x < x1 && x < s.width; ++x) n += x >= 0 && y >= 0 && s.at(x, y) == colour;
+            for (int x = x0; x < x1 && x < s.width; ++x)
+                n += x >= 0 && y >= 0 && s.at(x, y) == colour;
         std::printf("%ld\n", n);
         return 0;
     }

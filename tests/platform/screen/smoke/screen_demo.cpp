@@ -80,9 +80,12 @@ void busy_drawing(HWND hwnd) {
 
 LRESULT demo_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_PAINT: paint(hwnd); return 0;
+    case WM_PAINT:
+        paint(hwnd);
+        return 0;
     case WM_LBUTTONDOWN: {
-        POINT p{static_cast<std::int16_t>(LOWORD(DWORD(lp))), static_cast<std::int16_t>(HIWORD(DWORD(lp)))};
+        POINT p{static_cast<std::int16_t>(LOWORD(DWORD(lp))),
+                static_cast<std::int16_t>(HIWORD(DWORD(lp)))};
         g_demo.clicks.push_back(p);
         HDC dc = GetDC(hwnd);
         mark(dc, p);
@@ -103,8 +106,11 @@ LRESULT demo_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             DestroyWindow(hwnd);
         }
         return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
-    default: return DefWindowProc(hwnd, msg, wp, lp);
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, msg, wp, lp);
     }
 }
 
