@@ -144,11 +144,7 @@ void LiveDevice::show(const SDL_Rect& changed, const std::vector<std::uint32_t>&
 
 void LiveDevice::present() {
     if (x_connection_lost()) return;
-    gdi::Surface& screen = gdi::screen_surface();
-    host::compose(screen);
-    m_dirty = false;
-    const int blink = host::ms_until_caret_blink();
-    m_blink_due = blink < 0 ? std::nullopt : std::optional<DWORD>(GetCurrentTime() + DWORD(blink));
+    gdi::Surface& screen = m_screen.compose();
     update_title();
     if (m_shown.size() != screen.pixels.size()) {
         m_shown.assign(screen.pixels.size(), 0);
@@ -178,16 +174,8 @@ void LiveDevice::present() {
 
 SDL_Rect LiveDevice::changed_rect(const std::vector<std::uint32_t>& pixels) const {
     if (m_shown.size() != pixels.size()) return SDL_Rect{0, 0, W, H};
-    const auto row_same = [&](int y) {
-        return std::equal(pixels.begin() + std::ptrdiff_t(y) * W,
-                          pixels.begin() + std::ptrdiff_t(y + 1) * W,
-                          m_shown.begin() + std::ptrdiff_t(y) * W);
-    };
-    int top = 0;
-    while (top < H && row_same(top)) ++top;
-    if (top == H) return SDL_Rect{0, 0, 0, 0};
-    int bottom = H;
-    while (row_same(bottom - 1)) --bottom;
+    const auto [top, bottom] = changed_rows(pixels, m_shown);
+    if (top == bottom) return SDL_Rect{0, 0, 0, 0};
     int left = W;
     int right = 0;
     for (int y = top; y < bottom; ++y) {
@@ -203,23 +191,9 @@ SDL_Rect LiveDevice::changed_rect(const std::vector<std::uint32_t>& pixels) cons
     return SDL_Rect{left, top, right - left, bottom - top};
 }
 
-bool LiveDevice::needs_present() const {
-    return m_dirty || (m_blink_due && DWORD(GetCurrentTime() - *m_blink_due) < 0x80000000u);
-}
-
-int LiveDevice::sleep_ms() const {
-    if (!m_blink_due) return LONGEST_SLEEP_MS;
-    const auto left = std::int32_t(*m_blink_due - GetCurrentTime());
-    return std::clamp(left, 0, LONGEST_SLEEP_MS);
-}
-
 void LiveDevice::update_title() {
     if (x_connection_lost()) return;
-    std::string title = "zepra";
-    if (HWND active = GetActiveWindow()) {
-        char text[256] = {};
-        if (GetWindowText(active, text, sizeof text) > 0) title = text;
-    }
+    const std::string title = active_title("zepra");
     if (title == m_title) return;
     m_title = title;
     SDL_SetWindowTitle(m_window, utf8_from_latin1(title).c_str());
@@ -254,7 +228,8 @@ void LiveDevice::handle(const SDL_Event& e, const SDL_Event* next, bool* next_us
                  e.window.event == SDL_WINDOWEVENT_EXPOSED) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 m_surface = nullptr;  // a new size, a new surface
-            m_dirty = m_exposed = true;
+            m_screen.mark_drawn();
+            m_exposed = true;
         }
         return;
     case SDL_KEYDOWN:
@@ -356,23 +331,23 @@ void LiveDevice::pump(int timeout_ms) {
 void LiveDevice::idle() {
     // The program polls without waiting and nothing came: show what it drew, then give the
     // processor back until input arrives or the caret blinks, unless input is already there.
-    if (needs_present()) present();
-    pump(host::input_pending() ? 0 : std::max(1, sleep_ms()));
-    if (needs_present()) present();
+    if (m_screen.needs_present()) present();
+    pump(host::input_pending() ? 0 : m_screen.sleep_ms(LONGEST_SLEEP_MS));
+    if (m_screen.needs_present()) present();
     update_title();
 }
 
 void LiveDevice::wait() {
     while (!host::input_pending() && host::shutdown_reason() == host::ShutdownReason::None) {
-        if (needs_present()) present();
-        pump(std::max(1, sleep_ms()));
+        if (m_screen.needs_present()) present();
+        pump(m_screen.sleep_ms(LONGEST_SLEEP_MS));
         update_title();
     }
-    if (m_dirty) present();
+    if (m_screen.drawn()) present();
 }
 
 void LiveDevice::drawn() {
-    m_dirty = true;
+    m_screen.mark_drawn();
     if (x_connection_lost()) return;
     Uint64 now = SDL_GetPerformanceCounter();
     double freq = double(SDL_GetPerformanceFrequency());

@@ -4,6 +4,7 @@
 
 #include "platform/host.h"
 #include "platform/screen/beeper.h"
+#include "platform/screen/presenting.h"
 
 #include <SDL.h>
 
@@ -37,8 +38,6 @@ private:
     void handle(const SDL_Event& e, const SDL_Event* next, bool* next_used);
     void present();
     SDL_Rect changed_rect(const std::vector<std::uint32_t>& pixels) const;  // against m_shown
-    bool needs_present() const;
-    int sleep_ms() const;
     void update_title();
     POINT to_screen(int x, int y) const;
     bool attach_surface(std::string* reason);
@@ -51,11 +50,10 @@ private:
     SDL_Point m_origin{0, 0};          // where the screen's top-left corner is in the window
     std::vector<std::uint32_t> m_row;  // one row of changed pixels, scaled
     Beeper m_beeper;
-    bool m_dirty = true;
+    ComposedScreen m_screen;
     bool m_exposed = true;               // the window needs its whole picture again
     bool m_pause_is_break = false;       // the Pause key held went down with Ctrl
     std::vector<std::uint32_t> m_shown;  // the screen as last presented
-    std::optional<DWORD> m_blink_due;    // when the caret shown last blinks by itself
     double m_budget_ms = 25.0;           // what presents may still cost now (see drawn())
     Uint64 m_budget_at = 0;
     std::string m_title;

@@ -101,43 +101,21 @@ void WebDevice::take_input() {
 }
 
 void WebDevice::present() {
-    gdi::Surface& screen = gdi::screen_surface();
-    host::compose(screen);
-    m_dirty = false;
-    const int blink = host::ms_until_caret_blink();
-    m_blink_due = blink < 0 ? std::nullopt : std::optional<DWORD>(GetCurrentTime() + DWORD(blink));
+    gdi::Surface& screen = m_screen.compose();
     update_title();
+    // Only the rows that changed go to the canvas (a caret blink is a few pixels).
+    const auto [top, bottom] = changed_rows(screen.pixels, m_shown);
+    if (top == bottom) return;
     const std::size_t size = std::size_t(W) * std::size_t(H);
-    const bool first = m_shown.size() != size;
-    if (first) {
+    if (m_shown.size() != size) {
         m_shown.assign(size, 0);
         m_rgba.assign(size * 4, 0);
     }
-    // Only the rows that changed go to the canvas (a caret blink is a few pixels).
-    const auto row_same = [&](int y) {
-        const auto from = screen.pixels.begin() + std::ptrdiff_t(y) * W;
-        return !first && std::equal(from, from + W, m_shown.begin() + std::ptrdiff_t(y) * W);
-    };
-    int top = 0;
-    while (top < H && row_same(top)) ++top;
-    if (top == H) return;
-    int bottom = H;
-    while (row_same(bottom - 1)) --bottom;
     for (std::size_t i = std::size_t(top) * W; i < std::size_t(bottom) * W; ++i) {
         m_shown[i] = screen.pixels[i];
         put_rgba(&m_rgba[i * 4], screen.pixels[i]);
     }
     zepra_show(m_rgba.data(), W, H, top, bottom - top);
-}
-
-bool WebDevice::needs_present() const {
-    return m_dirty || (m_blink_due && DWORD(GetCurrentTime() - *m_blink_due) < 0x80000000u);
-}
-
-int WebDevice::sleep_ms() const {
-    if (!m_blink_due) return LONGEST_SLEEP_MS;
-    const auto left = std::int32_t(*m_blink_due - GetCurrentTime());
-    return std::clamp(left, 1, LONGEST_SLEEP_MS);
 }
 
 void WebDevice::sleep(int ms) {
@@ -147,11 +125,7 @@ void WebDevice::sleep(int ms) {
 }
 
 void WebDevice::update_title() {
-    std::string title = "Zepra";
-    if (HWND active = GetActiveWindow()) {
-        char text[256] = {};
-        if (GetWindowText(active, text, sizeof text) > 0) title = text;
-    }
+    const std::string title = active_title("Zepra");
     if (title == m_title) return;
     m_title = title;
     zepra_title(utf8_from_latin1(title).c_str());
@@ -161,22 +135,22 @@ void WebDevice::idle() {
     // The program polls and nothing came: show what it drew, then give the browser the
     // thread until input arrives or the caret blinks, unless input is already there.
     take_input();
-    if (needs_present()) present();
-    if (!host::input_pending()) sleep(sleep_ms());
-    if (needs_present()) present();
+    if (m_screen.needs_present()) present();
+    if (!host::input_pending()) sleep(m_screen.sleep_ms(LONGEST_SLEEP_MS));
+    if (m_screen.needs_present()) present();
 }
 
 void WebDevice::wait() {
     take_input();
     while (!host::input_pending() && host::shutdown_reason() == host::ShutdownReason::None) {
-        if (needs_present()) present();
-        sleep(sleep_ms());
+        if (m_screen.needs_present()) present();
+        sleep(m_screen.sleep_ms(LONGEST_SLEEP_MS));
     }
-    if (m_dirty) present();
+    if (m_screen.drawn()) present();
 }
 
 void WebDevice::drawn() {
-    m_dirty = true;
+    m_screen.mark_drawn();
     if (emscripten_get_now() - m_yielded_at < FRAME_MS) return;
     present();
     sleep(0);

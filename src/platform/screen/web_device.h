@@ -8,6 +8,7 @@
 // sleep that input cuts short, the beep and the title.
 
 #include "platform/host.h"
+#include "platform/screen/presenting.h"
 #include "platform/screen/web_keys.h"
 
 #include <cstdint>
@@ -30,15 +31,12 @@ public:
 private:
     void take_input();
     void sleep(int ms);  // until input arrives or ms have passed; 0 only lets the browser run
-    bool needs_present() const;
-    int sleep_ms() const;
     void update_title();
 
     DomKeys m_keys;
-    bool m_dirty = true;
+    ComposedScreen m_screen;
     std::vector<std::uint32_t> m_shown;  // the screen as last shown on the canvas
     std::vector<std::uint8_t> m_rgba;    // the canvas's pixels, 4 bytes each
-    std::optional<DWORD> m_blink_due;    // when the caret shown last blinks by itself
     double m_yielded_at = 0;             // when the browser last had the thread (ms)
     std::string m_title;
 };

@@ -1,0 +1,57 @@
+#include "platform/screen/presenting.h"
+
+#include "platform/host.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+
+#include <algorithm>
+
+namespace platform::screen {
+
+namespace {
+constexpr int W = gdi::SCREEN_WIDTH;
+constexpr int H = gdi::SCREEN_HEIGHT;
+}  // namespace
+
+gdi::Surface& ComposedScreen::compose() {
+    gdi::Surface& screen = gdi::screen_surface();
+    host::compose(screen);
+    m_dirty = false;
+    const int blink = host::ms_until_caret_blink();
+    m_blink_due = blink < 0 ? std::nullopt : std::optional<DWORD>(GetCurrentTime() + DWORD(blink));
+    return screen;
+}
+
+bool ComposedScreen::needs_present() const {
+    return m_dirty || (m_blink_due && DWORD(GetCurrentTime() - *m_blink_due) < 0x80000000u);
+}
+
+int ComposedScreen::sleep_ms(int longest) const {
+    if (!m_blink_due) return longest;
+    const auto left = std::int32_t(*m_blink_due - GetCurrentTime());
+    return std::clamp(left, 1, longest);
+}
+
+Rows changed_rows(const std::vector<std::uint32_t>& now, const std::vector<std::uint32_t>& shown) {
+    if (shown.size() != now.size()) return Rows{0, H};
+    const auto row_same = [&](int y) {
+        const auto from = now.begin() + std::ptrdiff_t(y) * W;
+        return std::equal(from, from + W, shown.begin() + std::ptrdiff_t(y) * W);
+    };
+    int top = 0;
+    while (top < H && row_same(top)) ++top;
+    if (top == H) return Rows{H, H};
+    int bottom = H;
+    while (row_same(bottom - 1)) --bottom;
+    return Rows{top, bottom};
+}
+
+std::string active_title(const std::string& none) {
+    if (HWND active = GetActiveWindow()) {
+        char text[256] = {};
+        if (GetWindowText(active, text, sizeof text) > 0) return text;
+    }
+    return none;
+}
+
+}  // namespace platform::screen
