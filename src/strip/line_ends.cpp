@@ -2,13 +2,13 @@
 
 #include "frame/channels/channels.h"
 #include "program/byte_loop.h"
+#include "program/filter.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace zepra::strip {
 
-using conversion::ChannelBlock;
 using conversion::INPUT_CHANNEL;
 
 namespace {
@@ -19,18 +19,11 @@ const char* kind(int byte) { return byte == 13 ? "CR" : "LF"; }
 
 void LineEndWatch::look(Task& task) {
     if (m_kept_seen) return;
-    const ChannelBlock* b = conversion::open_block(task.channels, INPUT_CHANNEL);
-    if (!b || b->valid <= b->position) return;
-    // Offsets in the input are taken modulo 2^32, as the channel counts them: between two
-    // looks less than a buffer goes by.
-    const std::uint32_t to = static_cast<std::uint32_t>(b->file_offset + b->valid);
-    const std::uint32_t n = std::min(to - m_seen_to, b->valid - b->position);
-    m_seen_to = to;
-    if (n == 0) return;
-    const std::uint8_t* p = b->buffer + (b->valid - n);
+    const std::span<const std::uint8_t> p = conversion::input_span(task, INPUT_CHANNEL);
+    if (p.empty()) return;
     const unsigned char other = m_kept == 13 ? 10 : 13;
-    m_kept_seen = std::memchr(p, m_kept, n) != nullptr;
-    if (!m_other) m_other = std::memchr(p, other, n) != nullptr;
+    m_kept_seen = std::memchr(p.data(), m_kept, p.size()) != nullptr;
+    if (!m_other) m_other = std::memchr(p.data(), other, p.size()) != nullptr;
 }
 
 std::string joined_reason(int kept) {
@@ -41,59 +34,43 @@ std::string joined_reason(int kept) {
 
 namespace {
 
-// The filter's four rules for one byte, as P_DO_CHECK applies them, counting instead of
-// writing. `count` is the column count L_COUNT.
-void count_byte(const conversion::ConversionVars& c, std::int32_t grab, std::int32_t& count,
+// What the filter's rules did with one byte, told from what they wrote: the byte's own line
+// end (the line-end byte itself), a soft break (a space that the rule turned into a dropped
+// 255), a hard break (the line end that is left), and whether the byte itself was copied.
+void count_byte(const conversion::FilterSettings& s, conversion::FilterState& st, std::int32_t byte,
                 CheckCounts& k) {
-    bool written_as_line_end = false;
-    if (grab == c.L_CAR) {
-        count = 0;
-        written_as_line_end = true;
-    }
-    if (c.L_C1 < count && grab == c.L_SP) {
-        grab = 255;
-        ++k.margin_breaks;
-        count = 0;
-        written_as_line_end = true;
-    }
-    if (c.L_LAST < count) {
-        ++k.hard_breaks;
-        count = 0;
-    }
-    if (grab < c.L_SP || grab > c.L_BIG) {
-        if (!written_as_line_end) ++k.dropped;
-    } else {
-        ++count;
-    }
+    std::uint8_t out[3];
+    const int written = conversion::apply_rules(s, st, byte, out);
+    const bool own_line_end = byte == s.car;
+    const bool soft_break = byte == s.sp && st.grab == 255;
+    const bool copied = st.flag == 0;
+    k.lf += byte == 10;
+    k.cr += byte == 13;
+    k.margin_breaks += soft_break;
+    k.hard_breaks += static_cast<std::uint64_t>(written - copied - own_line_end - soft_break);
+    if (!copied && !own_line_end && !soft_break) ++k.dropped;
 }
 
 }  // namespace
 
 CheckCounts check_input(Program& task) {
     conversion::ConversionVars& c = task.conv;
+    const conversion::FilterSettings s = conversion::filter_settings(c);
+    conversion::FilterState st{c.L_COUNT, c.L_GRAB, c.L_FLAG};
     CheckCounts k;
-    std::int32_t count = c.L_COUNT;
-    for (;;) {
-        if (conversion::EOF_(task, INPUT_CHANNEL)) break;
-        ChannelBlock* b = conversion::open_block(task.channels, INPUT_CHANNEL);
-        // All the bytes read but a last Ctrl-Z, whose fate the end-of-file rule decides with
-        // what comes after it; after EOF said "not the end" there is at least one byte more.
-        std::uint32_t n = b->valid - b->position;
-        if (n > 1 && b->buffer[b->valid - 1] == conversion::CTRL_Z) --n;
-        const std::uint8_t* p = b->buffer + b->position;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            k.lf += p[i] == 10;
-            k.cr += p[i] == 13;
-            count_byte(c, p[i], count, k);
+    while (!conversion::EOF_(task, INPUT_CHANNEL)) {
+        const std::span<const std::uint8_t> p = conversion::input_span(task, INPUT_CHANNEL);
+        if (p.empty()) {
+            // A Ctrl-Z last in the buffer, with more after it: a byte like any other.
+            count_byte(s, st, conversion::ASC(conversion::INPSTR(task, 1, INPUT_CHANNEL)), k);
+            continue;
         }
-        b->position += n;
+        for (const std::uint8_t byte : p) count_byte(s, st, byte, k);
+        conversion::take_input(task, INPUT_CHANNEL, p.size());
     }
     // A Ctrl-Z that ends the input is not converted.
-    if (const ChannelBlock* b = conversion::open_block(task.channels, INPUT_CHANNEL);
-        b && b->valid > b->position) {
-        k.dropped += b->valid - b->position;
-    }
-    c.L_COUNT = count;
+    k.dropped += conversion::unread_bytes(task, INPUT_CHANNEL);
+    c.L_COUNT = st.count;
     return k;
 }
 

@@ -16,7 +16,8 @@ class LineEndWatch {
 public:
     explicit LineEndWatch(int kept) : m_kept(static_cast<unsigned char>(kept)) {}
 
-    // Looks at what channel #1 holds that was not looked at yet.
+    // Looks at what channel #1 holds unread: called before each step of the byte loop, which
+    // converts all of it.
     void look(Task& task);
 
     // The input held the other kind and none of the kept one: every line end was dropped.
@@ -26,7 +27,6 @@ private:
     unsigned char m_kept;
     bool m_kept_seen = false;
     bool m_other = false;
-    std::uint32_t m_seen_to = 0;  // the input's offset up to which it has looked
 };
 
 // The warning's words: "holds only CR line ends, which --lf drops: its lines are joined".

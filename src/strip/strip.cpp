@@ -356,10 +356,9 @@ private:
             // at before it is converted.
             if (conversion::EOF_(m_task, INPUT_CHANNEL)) break;
             watch.look(m_task);
-            const conversion::ChannelBlock* in =
-                conversion::open_block(m_task.channels, INPUT_CHANNEL);
-            const conversion::ConvertResult r = conversion::convert_bytes(
-                m_task, std::max<std::uint32_t>(1, in->valid - in->position));
+            const std::size_t unread = conversion::input_span(m_task, INPUT_CHANNEL).size();
+            const conversion::ConvertResult r =
+                conversion::convert_bytes(m_task, std::max<std::size_t>(1, unread));
             m_progress.step(r.bytes, length);
             if (r.at_end) break;
         }

@@ -308,6 +308,12 @@ std::span<const std::uint8_t> input_span(Task& task, int channel) {
     return {in->buffer + in->position, in->valid - in->position - last_is_ctrl_z};
 }
 
+std::size_t unread_bytes(Task& task, int channel) {
+    const ChannelBlock* in = open_block(task.channels, channel);
+    if (!in || in->mode != MODE_INPUT || in->valid <= in->position) return 0;
+    return in->valid - in->position;
+}
+
 void take_input(Task& task, int channel, std::size_t n) {
     open_block(task.channels, channel)->position += static_cast<std::uint32_t>(n);
 }

@@ -51,6 +51,10 @@ ChannelBlock* open_block(ChannelState& conv, int channel);
 // when the buffer is used up or the channel is not open for input.
 std::span<const std::uint8_t> input_span(Task& task, int channel);
 
+// The bytes of an input channel's buffer not read yet, a last Ctrl-Z among them: what is left
+// when EOF has said "the end" is the Ctrl-Z that the end-of-file rule does not read.
+std::size_t unread_bytes(Task& task, int channel);
+
 // Marks the first `n` bytes of the input span as read.
 void take_input(Task& task, int channel, std::size_t n);
 
