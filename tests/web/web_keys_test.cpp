@@ -3,6 +3,7 @@
 
 #include "platform/screen/web_keys.h"
 
+#include "platform/screen/keys.h"
 #include "platform/screen/sdl_keys.h"
 #include "platform/types.h"
 

@@ -187,4 +187,28 @@ std::vector<host::InputEvent> press_events(const KeyStroke& key) {
     return out;
 }
 
+int char_without_text(int vk, bool shift, bool ctrl, bool alt) {
+    switch (vk) {
+    case VK_RETURN:
+        return ctrl ? '\n' : '\r';
+    case VK_TAB:
+        return '\t';
+    case VK_BACK:
+        return ctrl ? 0x7F : 0x08;
+    case VK_ESCAPE:
+        return 0x1B;
+    case VK_CANCEL:
+        return 0x03;
+    default:
+        break;
+    }
+    if (vk >= 'A' && vk <= 'Z') {
+        // Letters with Ctrl are control characters, with Alt the letter itself (a system
+        // character that the dialog handling matches against "&" marks).
+        if (ctrl && !alt) return 1 + (vk - 'A');
+        if (alt && !ctrl) return (shift ? 'A' : 'a') + (vk - 'A');
+    }
+    return 0;
+}
+
 }  // namespace platform::screen

@@ -25,6 +25,11 @@ KeyStroke key_for_char(int ch);
 // ('a' gives 'A', '1' gives '!'). A character that Shift already types stays as it is.
 int shifted(int ch);
 
+// The character a key press types when the device reports no text for it (Enter, Tab,
+// Backspace, Escape, Break, Ctrl+letter, Alt+letter); 0 for none. The live window and the
+// page both ask it.
+int char_without_text(int vk, bool shift, bool ctrl, bool alt);
+
 // Modifiers down, the key down and up, modifiers up (in reverse order).
 std::vector<host::InputEvent> press_events(const KeyStroke& key);
 // Only the downs (modifiers first), or only the ups (the key first).

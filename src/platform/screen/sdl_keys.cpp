@@ -87,30 +87,8 @@ int vk_from_sdl(SDL_Keycode key) {
 }
 
 int char_without_text(SDL_Keycode key, Uint16 mod) {
-    bool ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0,
-         shift = (mod & KMOD_SHIFT) != 0;
-    switch (key) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return ctrl ? '\n' : '\r';
-    case SDLK_TAB:
-        return '\t';
-    case SDLK_BACKSPACE:
-        return ctrl ? 0x7F : 0x08;
-    case SDLK_ESCAPE:
-        return 0x1B;
-    case SDLK_CANCEL:
-        return ctrl ? 0x03 : 0;
-    default:
-        break;
-    }
-    if (key >= SDLK_a && key <= SDLK_z) {
-        // Letters with Ctrl are control characters, with Alt the letter itself (a system
-        // character that the dialog handling matches against "&" marks).
-        if (ctrl && !alt) return 1 + (key - SDLK_a);
-        if (alt && !ctrl) return (shift ? 'A' : 'a') + (key - SDLK_a);
-    }
-    return 0;
+    return char_without_text(vk_from_sdl(key), (mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
+                             (mod & KMOD_ALT) != 0);
 }
 
 // Right Alt held without Ctrl or the left Alt, and the key typed a character that is not its

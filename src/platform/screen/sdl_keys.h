@@ -7,6 +7,7 @@
 namespace platform::screen {
 
 int vk_from_sdl(SDL_Keycode key);
+// The character a key typed without a text event: char_without_text of its virtual key.
 int char_without_text(SDL_Keycode key, Uint16 mod);
 // Whether the character that a key typed came from AltGr (Right Alt on layouts that have it).
 bool is_alt_gr_character(SDL_Keycode key, Uint16 mod, int ch);

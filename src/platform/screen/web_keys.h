@@ -26,10 +26,6 @@ struct DomKeyEvent {
 // gets them), every other key by its place. 0 for a key the platform has none for.
 int vk_from_dom(const std::string& code, const std::string& key);
 
-// The character a key press types when the page reports no text for it (Enter, Tab,
-// Backspace, Escape, Ctrl+letter, Alt+letter); 0 for none.
-int char_without_text(int vk, bool shift, bool ctrl, bool alt);
-
 class DomKeys {
 public:
     // The raw input events (without time stamps) of one key event; none for a key that the
