@@ -84,11 +84,10 @@ constexpr auto COUNTS = [] {
     return t;
 }();
 
-// The position of the k-th set bit of x (k from 1), which has at least k.
+#if !defined(ZEPRA_PDEP)
+// The position of the k-th set bit of x (k from 1), which has at least k, where the processor
+// has no instruction that deposits bits.
 inline int kth_bit(Mask x, int k) {
-#if defined(ZEPRA_PDEP)
-    return lowest(_pdep_u64(Mask{1} << (k - 1), x));
-#else
     // The byte where the running count of bits reaches k, then the bit inside it.
     Mask c = x - ((x >> 1) & 0x5555555555555555u);
     c = (c & 0x3333333333333333u) + ((c >> 2) & 0x3333333333333333u);
@@ -99,18 +98,26 @@ inline int kth_bit(Mask x, int k) {
     const int byte = lowest(reached) / 8;
     const int left = k - (byte > 0 ? static_cast<int>(running >> (8 * byte - 8) & 0xFF) : 0);
     return 8 * byte + PICKS[x >> (8 * byte) & 0xFF][left - 1];
-#endif
 }
+#endif
 
 // The bytes after the k-th kept byte, of `count` kept ones: all of them for k of 0 or less,
 // none when the block keeps fewer than k.
 inline Mask after_kth(Mask kept, int count, std::int64_t k) {
+#if defined(ZEPRA_PDEP)
+    // Without a branch: where a line breaks inside a block is not for a predictor to guess.
+    (void)count;
+    const Mask bit = _pdep_u64(Mask{1} << ((k - 1) & 63), kept);  // 0 when fewer are kept
+    const Mask after = k > static_cast<std::int64_t>(BLOCK) ? 0 : ~(bit | (bit - 1));
+    return k <= 0 ? ~Mask{0} : after;
+#else
     if (k <= 0) return ~Mask{0};
     if (k > count) return 0;
     // Text keeps a run of bytes more often than not.
     const int at =
         one_run(kept) ? lowest(kept) + static_cast<int>(k) - 1 : kth_bit(kept, static_cast<int>(k));
     return at == 63 ? 0 : ~Mask{0} << (at + 1);
+#endif
 }
 
 struct Masks {
