@@ -1,17 +1,22 @@
 // The block filter. The input goes in blocks of 64 bytes; for each block three masks say which
 // bytes the copy rule keeps (32 to 127), which are the line-end byte and which are spaces.
-// Where no rule can fire inside the block (no line-end byte, and the column stays within the
-// margin and the hard limit after the block's kept bytes) the kept bytes are copied out
-// compressed. Otherwise the masks give the byte where the next rule fires: the first line-end
-// byte, the first space once the column is past the margin, or the first byte once it is past
-// the hard limit. The kept bytes before it are copied compressed, that byte takes the four
-// rules as P_DO_CHECK has them, and the block goes on after it.
+//
+// The kept bytes and the line ends go out as they stand, and two of the rules that fire inside
+// a block change no lengths: a line-end byte is its own line end, and a soft break puts its
+// line end in the place of its space. So a block where the first rule to fire is one of these,
+// and too few kept bytes follow it for another soft or hard break (only line ends can follow),
+// is copied out compressed at once with that space replaced. That takes no branch on where the
+// rules fire, which a branch predictor could not guess, and most blocks of text end there.
+// Other blocks go from rule to rule: the masks give the byte where the next rule fires (the
+// first line-end byte, the first space once the column is past the margin, the first byte once
+// it is past the hard limit); a line end in place needs no more than a patch, and a hard break,
+// which inserts a line end, takes that byte through the four rules as P_DO_CHECK has them.
 //
 // The masks come from SSE2 compares where the build has them, else from arithmetic on 64-bit
 // words; the compress is the processor's own instruction where the build has AVX-512 VBMI2,
 // else a copy for a run of kept bytes and a table of where 8 bytes' kept bytes come from. Settings
-// other than the space 32 and the highest copied byte 127 (which start-up fixes) take the rules
-// byte by byte.
+// other than the space 32 and the highest copied byte 127 (which start-up fixes), and a hard
+// limit below 0, take the rules byte by byte.
 
 #include "program/byte_loop.h"
 
@@ -170,74 +175,142 @@ inline Masks masks_of(const std::uint8_t* p, int car) {
 }
 #endif
 
-// Copies the `count` bytes of the block at p that `sel` marks to d, in order; returns the end
-// of what was copied. It may store up to a whole block beyond that end, and read
-// p[0..2 * BLOCK).
-inline std::uint8_t* compress(std::uint8_t* d, const std::uint8_t* p, Mask sel, int count) {
+// Copies the `count` bytes of the block at p that `sel` marks to d, in order, with the byte
+// that `patch` marks (none, or one of them) as `car`; returns the end of what was copied. It may
+// store up to a whole block beyond that end, and read p[0..2 * BLOCK).
+inline std::uint8_t* compress(std::uint8_t* d, const std::uint8_t* p, Mask sel, int count,
+                              Mask patch = 0, int car = 0) {
     if (sel == 0) return d;
 #if defined(ZEPRA_VECTOR_COMPRESS)
-    _mm512_storeu_si512(d, _mm512_maskz_compress_epi8(sel, _mm512_loadu_si512(p)));
+    const __m512i v = _mm512_mask_mov_epi8(_mm512_loadu_si512(p), patch,
+                                           _mm512_set1_epi8(static_cast<char>(car)));
+    _mm512_storeu_si512(d, _mm512_maskz_compress_epi8(sel, v));
     return d + count;
 #else
+    std::uint8_t* const start = d;
     const int from = lowest(sel);
     if (one_run(sel)) {
         std::memcpy(d, p + from, BLOCK);
-        return d + count;
+    } else {
+        for (int g = from / 8; g <= highest(sel) / 8; ++g) {
+            const auto bits = static_cast<unsigned>(sel >> (8 * g) & 0xFF);
+            const std::uint8_t* q = p + 8 * g;
+            for (int k = 0; k < 8; ++k) d[k] = q[PICKS[bits][k]];
+            d += COUNTS[bits];
+        }
     }
-    for (int g = from / 8; g <= highest(sel) / 8; ++g) {
-        const auto bits = static_cast<unsigned>(sel >> (8 * g) & 0xFF);
-        const std::uint8_t* q = p + 8 * g;
-        for (int k = 0; k < 8; ++k) d[k] = q[PICKS[bits][k]];
-        d += COUNTS[bits];
-    }
-    return d;
+    if (patch != 0) start[popcount(sel & (patch - 1))] = static_cast<std::uint8_t>(car);
+    return start + count;
 #endif
 }
 
 // Filters the bytes of one block that `todo` marks (a run from byte 0); p[0..2 * BLOCK) may
-// be read.
-inline std::uint8_t* filter_block(const FilterSettings& s, std::int64_t quiet, FilterState& st,
-                                  const std::uint8_t* p, Mask todo, std::uint8_t* d) {
+// be read. Inlined into its loop: called, it keeps its state in memory between blocks.
+[[gnu::always_inline]] inline std::uint8_t* filter_block(const FilterSettings& s,
+                                                         std::int64_t quiet, FilterState& st,
+                                                         const std::uint8_t* p, Mask todo,
+                                                         std::uint8_t* d) {
     const Masks m = masks_of(p, s.car);
-    while (todo != 0) {
+    // Line ends that go out once; a line-end byte that the copy rule keeps goes out twice.
+    const Mask own_ends = (m.ends & m.kept) == 0 ? m.ends : 0;
+    const Mask as_they_stand = m.kept | own_ends;
+    // Spaces where a soft break puts its line end in place: not where the space is itself the
+    // line-end byte, whose own line end comes first.
+    const Mask spaces = m.spaces & ~m.ends;
+    const int top = highest(todo);
+    // The column in a local of its own: the stores through d could otherwise change st.
+    std::int64_t col = st.count;
+    {
+        // The first rule to fire, and whether the block is done with it.
         const Mask kept = m.kept & todo;
         const int count = popcount(kept);
-        const std::int64_t col = st.count;
-        const std::int64_t reach = col + count;
-        Mask fire = m.ends & todo;
-        if (reach > quiet) {
-            if (reach > s.margin) {
-                fire |= m.spaces & todo & after_kth(kept, count, s.margin - col + 1);
-            }
-            if (reach > s.last) fire |= todo & after_kth(kept, count, s.last - col + 1);
+        const Mask soft = spaces & todo & after_kth(kept, count, s.margin - col + 1);
+        const Mask hard = todo & after_kth(kept, count, s.last - col + 1);
+        const Mask ends = m.ends & todo;
+        const Mask fire = ends | soft | hard;
+        const Mask first = fire & (0 - fire);
+        const Mask after = first != 0 ? todo & ~(first | (first - 1)) : todo;
+        const std::int64_t room = first != 0 ? quiet : static_cast<std::int64_t>(BLOCK);
+        if ((first & ~(own_ends | soft)) == 0 && (ends & ~own_ends) == 0 &&
+            popcount(kept & after) <= room) {
+            const Mask out = as_they_stand & todo;
+            std::uint8_t* const end = compress(d, p, out, popcount(out), first & soft, s.car);
+            // The column counts from the last line end.
+            const Mask resets = first | (ends & after);
+            const Mask last = Mask{1} << highest(resets | 1);
+            col = resets != 0 ? popcount(kept & ~(last | (last - 1))) : col + count;
+            const bool soft_last = (first & soft) >> top != 0;
+            st = FilterState{static_cast<std::int32_t>(col), soft_last ? 255 : p[top],
+                             (m.kept >> top & 1) != 0 && !soft_last ? 0 : 1};
+            return end;
+        }
+        // A hard break, and again only line ends can follow: the bytes before it, its line
+        // end, and the rest of the block. Random bytes take this way in one block of four.
+        const Mask behind = kept & (after | first);  // the byte itself counts when kept
+        if ((first & ~(own_ends | soft)) != 0 && (ends & ~own_ends) == 0 &&
+            popcount(behind) <= quiet) {
+            const Mask out = as_they_stand & todo;
+            const Mask before = out & (first - 1);
+            std::uint8_t* const mid = compress(d, p, before, popcount(before));
+            *mid = static_cast<std::uint8_t>(s.car);
+            std::uint8_t* const end = compress(mid + 1, p, out & ~before, popcount(out & ~before));
+            const Mask resets = first | (ends & after);
+            const Mask last = Mask{1} << highest(resets);
+            col = popcount(behind & ~(last - 1));
+            st = FilterState{static_cast<std::int32_t>(col), p[top],
+                             (m.kept >> top & 1) != 0 ? 0 : 1};
+            return end;
+        }
+    }
+    Mask softened = 0;  // spaces put out as line ends
+    for (;;) {
+        const Mask out = as_they_stand & todo;
+        std::uint8_t* const end = compress(d, p, out, popcount(out));
+        Mask fire;
+        for (;;) {
+            const Mask kept = m.kept & todo;
+            const int count = popcount(kept);
+            const Mask soft = spaces & todo & after_kth(kept, count, s.margin - col + 1);
+            const Mask hard = todo & after_kth(kept, count, s.last - col + 1);
+            fire = (m.ends & todo) | soft | hard;
+            const Mask first = fire & (0 - fire);
+            if ((first & (own_ends | soft)) == 0) break;  // none, or a hard break
+            // A line end in its own place, or in the place of a soft break's space.
+            d[popcount(out & (first - 1))] = static_cast<std::uint8_t>(s.car);
+            softened |= first & soft;
+            todo &= ~(first | (first - 1));  // the bytes after it
+            col = 0;
         }
         if (fire == 0) {
-            d = compress(d, p, kept, count);
-            st.count = static_cast<std::int32_t>(reach);
-            const int top = highest(todo);
-            st.grab = p[top];
-            st.flag = (kept >> top & 1) ? 0 : 1;
-            return d;
+            col += popcount(m.kept & todo);
+            const bool soft_last = (softened >> top & 1) != 0;
+            st = FilterState{static_cast<std::int32_t>(col), soft_last ? 255 : p[top],
+                             (m.kept >> top & 1) != 0 && !soft_last ? 0 : 1};
+            return end;
         }
+        // A hard break inserts a line end: the byte takes the rules, and the rest of the
+        // block is copied out again behind it.
         const Mask first = fire & (0 - fire);
-        const Mask before = kept & (first - 1);
-        const int taken = popcount(before);
-        d = compress(d, p, before, taken);
-        st.count += taken;
+        const Mask before = first - 1;
+        d += popcount(out & before);
+        st.count = static_cast<std::int32_t>(col + popcount(m.kept & todo & before));
         d += apply_rules(s, st, p[lowest(first)], d);
-        todo &= ~(first ^ (first - 1));  // the bytes after it
+        col = st.count;
+        todo &= ~(first | before);
+        if (todo == 0) return d;
     }
-    return d;
 }
 
 // Filters p[0..n) into d; returns the end of the output.
 std::uint8_t* filter_stretch(const FilterSettings& s, FilterState& st, const std::uint8_t* p,
                              std::size_t n, std::uint8_t* d) {
-    if (s.sp != 32 || s.big != 127) {
+    // A hard limit below 0 breaks again right after every line end, so no line end stands in
+    // a place of its own.
+    if (s.sp != 32 || s.big != 127 || s.last < 0) {
         for (std::size_t i = 0; i < n; ++i) d += apply_rules(s, st, p[i], d);
         return d;
     }
-    // The highest column at which a block may start and no rule fire inside it.
+    // The most kept bytes that can follow a line end with no soft or hard break after them.
     const std::int64_t quiet = std::min(s.margin, s.last);
     std::size_t i = 0;
     // A block may be read a block past its end, so whole blocks stop one block before the

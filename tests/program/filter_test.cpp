@@ -164,12 +164,16 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoop) {
         }
         if (rng() % 4 == 0 && !input.empty()) input.back() = '\x1a';
         int margin = static_cast<int>(rng() % 95) - 4;
-        int line_end = rng() % 2 ? 10 : 13;
+        // The program's two line-end bytes mostly, and the odd ones the rules allow: the space
+        // (whose own line end comes before a soft break's), a byte the copy rule keeps, and
+        // one it drops.
+        int line_end = std::array<int, 7>{10, 13, 10, 13, 32, 'a', 200}[rng() % 7];
         std::uint32_t capacity = std::array<std::uint32_t, 5>{2048, 1, 2, 77, 65536}[rng() % 5];
         int start_count = static_cast<int>(rng() % 81);
         std::uint64_t step = rng() % 3 == 0 ? 1 + rng() % 500 : UINT64_MAX;
         SCOPED_TRACE("round " + std::to_string(round) + " margin " + std::to_string(margin) +
-                     " capacity " + std::to_string(capacity));
+                     " line end " + std::to_string(line_end) + " capacity " +
+                     std::to_string(capacity));
 
         std::string outputs[2];
         conversion::ConversionVars* c = &m_task->conv;
