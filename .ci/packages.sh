@@ -7,7 +7,7 @@ ZEPRA_PACKAGES_program=(cmake g++ pkg-config libsdl2-dev libfreetype-dev libfont
     nlohmann-json3-dev fonts-dejavu-core)
 ZEPRA_PACKAGES_test=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils xclip man-db
     strace chromium)
-ZEPRA_PACKAGES_bench=(libbenchmark-dev hyperfine time python3 xvfb xdotool)
+ZEPRA_PACKAGES_bench=(libbenchmark-dev time python3 xvfb xdotool)
 # The page: emscripten builds it (its optimiser needs node-acorn); Chromium runs it under test.
 ZEPRA_PACKAGES_web=(cmake emscripten node-acorn)
 ZEPRA_PACKAGES_fuzz=(cmake clang-14 libclang-rt-14-dev)
