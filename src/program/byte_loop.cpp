@@ -66,13 +66,16 @@ inline int popcount(Mask x) {
 
 inline int lowest(Mask x) { return __builtin_ctzll(x); }
 inline int highest(Mask x) { return 63 - __builtin_clzll(x); }
+// The table compress and the k-th bit without a bit deposit use these three; a build with both
+// the processor's compress and its bit deposit leaves them unused.
+//
 // Whether the set bits of x (not 0) are one run. Without shifts, which cost more than one
 // instruction where the build has only the base x86-64 set.
-inline bool one_run(Mask x) { return ((x + (x & (0 - x))) & x) == 0; }
+[[maybe_unused]] inline bool one_run(Mask x) { return ((x + (x & (0 - x))) & x) == 0; }
 
 // For each pattern of 8 bits, the positions of its set bits in order: where the kept bytes of
 // 8 bytes come from.
-constexpr auto PICKS = [] {
+[[maybe_unused]] constexpr auto PICKS = [] {
     std::array<std::array<std::uint8_t, 8>, 256> t{};
     for (int m = 0; m < 256; ++m) {
         int n = 0;
@@ -83,7 +86,7 @@ constexpr auto PICKS = [] {
 }();
 
 // For each pattern of 8 bits, how many are set.
-constexpr auto COUNTS = [] {
+[[maybe_unused]] constexpr auto COUNTS = [] {
     std::array<std::uint8_t, 256> t{};
     for (unsigned m = 0; m < 256; ++m) t[m] = static_cast<std::uint8_t>(std::popcount(m));
     return t;
