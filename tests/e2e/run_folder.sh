@@ -13,11 +13,16 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir "$work/data"
+cd "$work/data" || exit 1
+# The build first, with no display needed (--version), so that the program starts at once
+# below: an X server left waiting through a whole build in a loaded test run is one more thing
+# that can go wrong, and not the one this test is about.
+env -u ASAN_OPTIONS "$src/run" --version >"$work/build.log" 2>&1 ||
+    { echo "FAIL: ./run --version"; tail -20 "$work/build.log"; exit 1; }
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-cd "$work/data" || exit 1
 env -u ASAN_OPTIONS DISPLAY=":$(cat "$work/display")" SDL_AUDIODRIVER=dummy "$src/run" \
     >"$work/run.log" 2>&1 &
 run_pid=$!
@@ -33,6 +38,11 @@ for _ in $(seq 1800); do
 done
 kill -TERM "$run_pid" 2>/dev/null
 wait "$run_pid"
-[ -n "$app_cwd" ] || { echo "FAIL: zepra_1s did not start"; tail -20 "$work/run.log"; exit 1; }
+if [ -z "$app_cwd" ]; then
+    echo "FAIL: zepra_1s did not start"
+    tail -20 "$work/run.log"
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "(the X server had ended:)"; tail -5 "$work/xvfb.log"; }
+    exit 1
+fi
 [ "$app_cwd" = "$work/data" ] || { echo "FAIL: zepra_1s runs in $app_cwd, not in $work/data"; exit 1; }
 echo "zepra_1s runs in the folder ./run was called from"
