@@ -14,9 +14,9 @@
 //
 // The masks come from SSE2 compares where the build has them, else from arithmetic on 64-bit
 // words; the compress is the processor's own instruction where the build has AVX-512 VBMI2,
-// else a copy for a run of kept bytes and a table of where 8 bytes' kept bytes come from. Settings
-// other than the space 32 and the highest copied byte 127 (which start-up fixes), and a hard
-// limit below 0, take the rules byte by byte.
+// else a copy for each of one or two runs of kept bytes (text around a dropped line end) and a
+// table of where 8 bytes' kept bytes come from. Settings other than the space 32 and the highest
+// copied byte 127 (which start-up fixes), and a hard limit below 0, take the rules byte by byte.
 
 #include "program/byte_loop.h"
 
@@ -192,8 +192,14 @@ inline std::uint8_t* compress(std::uint8_t* d, const std::uint8_t* p, Mask sel, 
 #else
     std::uint8_t* const start = d;
     const int from = lowest(sel);
-    if (one_run(sel)) {
+    const Mask first_run = sel & ~(sel + (sel & (0 - sel)));
+    const Mask rest = sel ^ first_run;
+    if (rest == 0) {
         std::memcpy(d, p + from, BLOCK);
+    } else if (one_run(rest)) {
+        // Two runs, as text around a line end dropped: two copies.
+        std::memcpy(d, p + from, BLOCK);
+        std::memcpy(d + popcount(first_run), p + lowest(rest), BLOCK);
     } else {
         for (int g = from / 8; g <= highest(sel) / 8; ++g) {
             const auto bits = static_cast<unsigned>(sel >> (8 * g) & 0xFF);
