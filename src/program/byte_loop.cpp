@@ -12,11 +12,12 @@
 // it is past the hard limit); a line end in place needs no more than a patch, and a hard break,
 // which inserts a line end, takes that byte through the four rules as P_DO_CHECK has them.
 //
-// The masks come from SSE2 compares where the build has them, else from arithmetic on 64-bit
-// words; the compress is the processor's own instruction where the build has AVX-512 VBMI2,
-// else a copy for each of one or two runs of kept bytes (text around a dropped line end) and a
-// table of where 8 bytes' kept bytes come from. Settings other than the space 32 and the highest
-// copied byte 127 (which start-up fixes), and a hard limit below 0, take the rules byte by byte.
+// The masks come from AVX-512 compares where the build has the processor's compress, else from
+// SSE2 compares where it has those, else from arithmetic on 64-bit words; the compress is the
+// processor's own instruction where the build has AVX-512 VBMI2, else a copy for each of one or two
+// runs of kept bytes (text around a dropped line end) and a table of where 8 bytes' kept bytes come
+// from. Settings other than the space 32 and the highest copied byte 127 (which start-up fixes),
+// and a hard limit below 0, take the rules byte by byte.
 
 #include "program/byte_loop.h"
 
@@ -134,7 +135,17 @@ struct Masks {
     Mask spaces;  // 32
 };
 
-#if defined(ZEPRA_VECTOR_MASKS)
+#if defined(ZEPRA_VECTOR_COMPRESS)
+// Bytes 128 to 255 are negative as signed bytes, so "greater than 31" is 32 to 127.
+inline Masks masks_of(const std::uint8_t* p, int car) {
+    const __m512i v = _mm512_loadu_si512(p);
+    Masks m{_mm512_cmpgt_epi8_mask(v, _mm512_set1_epi8(31)),
+            _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(car))),
+            _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(32))};
+    if (car < 0 || car > 255) m.ends = 0;
+    return m;
+}
+#elif defined(ZEPRA_VECTOR_MASKS)
 inline Mask bits16(__m128i m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); }
 
 // Bytes 128 to 255 are negative as signed bytes, so "greater than 31" is 32 to 127.
