@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Times shell commands that take turns, round after round, and writes their figures as JSON
-in hyperfine's layout (command, mean, stddev, user, system in seconds). Taking turns lets a
-change in a shared machine's speed over the runs weigh on every command alike; one command's
-runs all in a row would each meet a different machine.
+in hyperfine's layout (command, mean, stddev, user, system in seconds), with cpu_median, the
+median of user + system. Taking turns lets a change in a shared machine's speed over the runs
+weigh on every command alike; one command's runs all in a row would each meet a different
+machine.
 
     bench/rounds.py RUNS OUT.json [--prepare CMD] NAME COMMAND [NAME COMMAND]...
 
@@ -43,6 +44,7 @@ def main(argv):
             "stddev": statistics.stdev(walls) if len(walls) > 1 else 0.0,
             "user": statistics.mean(t[1] for t in taken[name]),
             "system": statistics.mean(t[2] for t in taken[name]),
+            "cpu_median": statistics.median(t[1] + t[2] for t in taken[name]),
         })
     with open(out, "w") as f:
         json.dump({"results": results}, f)
