@@ -224,6 +224,16 @@ inline std::uint8_t* compress(std::uint8_t* d, const std::uint8_t* p, Mask sel, 
 #endif
 }
 
+// The filter's state after a block whose last byte is p[top], with the column it reached: that
+// byte, and whether the copy rule dropped it; a soft break's space (marked in `softened`) goes
+// as a dropped 255.
+inline FilterState state_after(std::int64_t col, const std::uint8_t* p, int top, Mask kept,
+                               Mask softened) {
+    const bool soft_last = (softened >> top & 1) != 0;
+    return {static_cast<std::int32_t>(col), soft_last ? 255 : p[top],
+            (kept >> top & 1) != 0 && !soft_last ? 0 : 1};
+}
+
 // Filters the bytes of one block that `todo` marks (a run from byte 0); p[0..2 * BLOCK) may
 // be read. Inlined into its loop: called, it keeps its state in memory between blocks.
 [[gnu::always_inline]] inline std::uint8_t* filter_block(const FilterSettings& s,
@@ -259,9 +269,7 @@ inline std::uint8_t* compress(std::uint8_t* d, const std::uint8_t* p, Mask sel, 
             const Mask resets = first | (ends & after);
             const Mask last = Mask{1} << highest(resets | 1);
             col = resets != 0 ? popcount(kept & ~(last | (last - 1))) : col + count;
-            const bool soft_last = (first & soft) >> top != 0;
-            st = FilterState{static_cast<std::int32_t>(col), soft_last ? 255 : p[top],
-                             (m.kept >> top & 1) != 0 && !soft_last ? 0 : 1};
+            st = state_after(col, p, top, m.kept, first & soft);
             return end;
         }
         // A hard break, and again only line ends can follow: the bytes before it, its line
@@ -277,8 +285,7 @@ inline std::uint8_t* compress(std::uint8_t* d, const std::uint8_t* p, Mask sel, 
             const Mask resets = first | (ends & after);
             const Mask last = Mask{1} << highest(resets);
             col = popcount(behind & ~(last - 1));
-            st = FilterState{static_cast<std::int32_t>(col), p[top],
-                             (m.kept >> top & 1) != 0 ? 0 : 1};
+            st = state_after(col, p, top, m.kept, 0);
             return end;
         }
     }
@@ -303,9 +310,7 @@ inline std::uint8_t* compress(std::uint8_t* d, const std::uint8_t* p, Mask sel, 
         }
         if (fire == 0) {
             col += popcount(m.kept & todo);
-            const bool soft_last = (softened >> top & 1) != 0;
-            st = FilterState{static_cast<std::int32_t>(col), soft_last ? 255 : p[top],
-                             (m.kept >> top & 1) != 0 && !soft_last ? 0 : 1};
+            st = state_after(col, p, top, m.kept, softened);
             return end;
         }
         // A hard break inserts a line end: the byte takes the rules, and the rest of the
