@@ -3,6 +3,7 @@
 #include "frame/events/event_loop.h"
 
 #include "frame/dialogs/dialog_service.h"
+#include "frame/events/flag_scope.h"
 #include "frame/task/runtime_error.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/platform.h"
@@ -15,18 +16,10 @@ namespace control {
 
 namespace {
 
-// Dialog mode covers exactly the offering of one message to the dialogs, also when a window
-// procedure inside it ends the program.
-struct DialogModeScope {
-    bool& flag;
-    explicit DialogModeScope(bool& f) : flag(f) { flag = true; }
-    ~DialogModeScope() { flag = false; }
-    DialogModeScope(const DialogModeScope&) = delete;
-    DialogModeScope& operator=(const DialogModeScope&) = delete;
-};
-
 bool offer_to_dialogs(Task& task, MSG& msg) {
-    DialogModeScope scope(task.control.dialog_mode);
+    // Dialog mode covers exactly the offering of one message to the dialogs, also when a
+    // window procedure inside it ends the program.
+    const FlagScope dialog_mode(task.control.dialog_mode);
     for (int d = 0; d <= dialog::ALERT_DIALOG; ++d) {
         const HWND hwnd = task.dialog.dialogs[std::size_t(d)].window;
         if (hwnd != 0 && IsDialogMessage(hwnd, &msg)) return true;

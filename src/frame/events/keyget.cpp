@@ -3,6 +3,7 @@
 #include "frame/events/keyget.h"
 
 #include "frame/events/event_loop.h"
+#include "frame/events/flag_scope.h"
 #include "frame/task/runtime_error.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/platform.h"
@@ -38,21 +39,12 @@ void break_check(Task& task, int stored_before) {
     drop_break_keys(task.control, stored_before);
 }
 
-// Marks the wait for the window procedure, also when the program ends inside it.
-struct KeyWaitScope {
-    bool& flag;
-    explicit KeyWaitScope(bool& f) : flag(f) { flag = true; }
-    ~KeyWaitScope() { flag = false; }
-    KeyWaitScope(const KeyWaitScope&) = delete;
-    KeyWaitScope& operator=(const KeyWaitScope&) = delete;
-};
-
 }  // namespace
 
 std::int32_t KEYGET(Task& task) {
     control::ControlState& c = task.control;
-    const int stored_before = c.key_count;  // the wait takes keys only when it ends
-    KeyWaitScope scope(c.key_waiting);
+    const int stored_before = c.key_count;   // the wait takes keys only when it ends
+    const FlagScope waiting(c.key_waiting);  // marks the wait for the window procedure
     for (;;) {
         break_check(task, stored_before);
         // The platform's shut-down answers the wait as a key would (with no key word).
