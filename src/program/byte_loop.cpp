@@ -45,10 +45,6 @@ namespace zepra::conversion {
 namespace {
 
 constexpr std::size_t BLOCK = 64;
-// Input filtered between two hand-overs to channel #2. A byte puts at most three bytes, and a
-// compress stores up to a whole block past its end, so the output of a stretch fits.
-constexpr std::size_t STRETCH = 4096;
-constexpr std::size_t OUTPUT_ROOM = 3 * STRETCH + BLOCK;
 
 using Mask = std::uint64_t;  // bit j stands for byte j of a block
 
@@ -326,41 +322,47 @@ inline FilterState state_after(std::int64_t col, const std::uint8_t* p, int top,
     }
 }
 
-// Filters p[0..n) into d; returns the end of the output.
-std::uint8_t* filter_stretch(const FilterSettings& s, FilterState& st, const std::uint8_t* p,
-                             std::size_t n, std::uint8_t* d) {
-    // A hard limit below 0 breaks again right after every line end, so no line end stands in
-    // a place of its own.
-    if (s.sp != 32 || s.big != 127 || s.last < 0) {
-        for (std::size_t i = 0; i < n; ++i) d += apply_rules(s, st, p[i], d);
-        return d;
-    }
-    // The most kept bytes that can follow a line end with no soft or hard break after them.
-    const std::int64_t quiet = std::min(s.margin, s.last);
-    std::size_t i = 0;
-    // A block may be read a block past its end, so whole blocks stop one block before the
-    // end; the rest goes through a copy with room behind it.
-    for (; i + 2 * BLOCK <= n; i += BLOCK) d = filter_block(s, quiet, st, p + i, ~Mask{0}, d);
-    std::uint8_t tail[4 * BLOCK] = {};
-    std::memcpy(tail, p + i, n - i);
-    for (std::size_t t = 0; i < n; i += BLOCK, t += BLOCK) {
-        const std::size_t k = std::min(BLOCK, n - i);
-        d = filter_block(s, quiet, st, tail + t, k == BLOCK ? ~Mask{0} : (Mask{1} << k) - 1, d);
-    }
-    return d;
-}
+// Whether the settings take the rules byte by byte: the space 32 and the highest copied byte
+// 127, which start-up fixes, are what the masks are made for, and a hard limit below 0 breaks
+// again right after every line end, so that no line end stands in a place of its own.
+bool per_byte(const FilterSettings& s) { return s.sp != 32 || s.big != 127 || s.last < 0; }
 
 }  // namespace
 
+// The output is made in place in channel #2's buffer. A step starts while the buffer has room
+// left, and its output (at most three bytes a byte, and a compress's store of a block behind
+// that) stays within the spare room behind the buffer, which put_room carries into the next.
 void filter_bytes(Program& task, const std::uint8_t* p, std::size_t n) {
+    static_assert(2 * BLOCK * 3 + BLOCK <= OUTPUT_SPARE,
+                  "the last two blocks run into the spare room");
     ConversionVars& c = task.conv;
     const FilterSettings s = filter_settings(c);
     FilterState st{c.L_COUNT, c.L_GRAB, c.L_FLAG};
-    std::uint8_t out[OUTPUT_ROOM];
-    for (std::size_t i = 0; i < n; i += STRETCH) {
-        const std::size_t k = std::min(STRETCH, n - i);
-        const std::uint8_t* end = filter_stretch(s, st, p + i, k, out);
-        put_bytes(task, OUTPUT_CHANNEL, out, static_cast<std::size_t>(end - out));
+    // The most kept bytes that can follow a line end with no soft or hard break after them.
+    const std::int64_t quiet = std::min(s.margin, s.last);
+    std::size_t i = 0;
+    while (i < n) {
+        const std::span<std::uint8_t> room = output_room(task, OUTPUT_CHANNEL);
+        std::uint8_t* d = room.data();
+        const std::uint8_t* const full = room.data() + room.size();
+        if (per_byte(s)) {
+            for (; i < n && d < full; ++i) d += apply_rules(s, st, p[i], d);
+        } else if (i + 2 * BLOCK <= n) {
+            // A block may be read a block past its end, so whole blocks stop one block
+            // before the end.
+            for (; i + 2 * BLOCK <= n && d < full; i += BLOCK)
+                d = filter_block(s, quiet, st, p + i, ~Mask{0}, d);
+        } else {
+            // The rest, through a copy with room behind it.
+            std::uint8_t tail[4 * BLOCK] = {};
+            std::memcpy(tail, p + i, n - i);
+            for (std::size_t t = 0; i < n; i += BLOCK, t += BLOCK) {
+                const std::size_t k = std::min(BLOCK, n - i);
+                d = filter_block(s, quiet, st, tail + t, k == BLOCK ? ~Mask{0} : (Mask{1} << k) - 1,
+                                 d);
+            }
+        }
+        put_room(task, OUTPUT_CHANNEL, static_cast<std::size_t>(d - room.data()));
     }
     c.L_COUNT = st.count;
     c.L_GRAB = st.grab;

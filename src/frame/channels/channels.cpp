@@ -4,6 +4,7 @@
 #include "platform/dos/dos.h"
 #include "platform/kernel/kernel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -23,14 +24,14 @@ namespace {
 
 bool valid_number(int channel) { return channel >= 0 && channel < CHANNEL_COUNT; }
 
-// Gives the block a buffer of the block's capacity: the first free pooled one, else one of its
-// own from global memory. False when there is no memory.
+// Gives the block a buffer of the block's capacity, and the spare room behind it: the first
+// free pooled one, else one of its own from global memory. False when there is no memory.
 bool take_buffer(ChannelState& conv, ChannelBlock& block) {
     for (int i = 0; i < POOL_BUFFERS; ++i) {
         PoolBuffer& p = conv.pool[i];
         if (p.in_use) continue;
         if (!p.bytes || p.size < block.capacity) {
-            p.bytes.reset(new (std::nothrow) std::uint8_t[block.capacity]());
+            p.bytes.reset(new (std::nothrow) std::uint8_t[block.capacity + OUTPUT_SPARE]());
             p.size = p.bytes ? block.capacity : 0;
             if (!p.bytes) return false;
         }
@@ -40,7 +41,7 @@ bool take_buffer(ChannelState& conv, ChannelBlock& block) {
         block.buffer = p.bytes.get();
         return true;
     }
-    platform::HGLOBAL h = platform::GlobalAlloc(platform::GPTR, block.capacity);
+    platform::HGLOBAL h = platform::GlobalAlloc(platform::GPTR, block.capacity + OUTPUT_SPARE);
     if (h == 0) return false;
     void* mem = platform::GlobalLock(h);
     if (!mem) {
@@ -299,6 +300,31 @@ void put_bytes(Task& task, int channel, const std::uint8_t* bytes, std::size_t n
         n -= take;
         if (block.position >= block.capacity) write_out(task, channel, block);
     }
+}
+
+std::span<std::uint8_t> output_room(Task& task, int channel) {
+    SETFH(task, channel);
+    ChannelBlock& block = print_block(task);
+    return {block.buffer + block.position, block.capacity - block.position};
+}
+
+void put_room(Task& task, int channel, std::size_t n) {
+    if (n == 0) return;
+    SETFH(task, channel);
+    ChannelBlock& block = print_block(task);
+    const std::size_t room = block.capacity - block.position;
+    const std::size_t made = std::min(n, room + OUTPUT_SPARE);
+    block.dirty = true;
+    if (made < room) {
+        block.position += static_cast<std::uint32_t>(made);
+        return;
+    }
+    // The buffer is full: it goes out, and what ran into the spare room goes in after it.
+    std::uint8_t over[OUTPUT_SPARE];
+    std::memcpy(over, block.buffer + block.capacity, made - room);
+    block.position = block.capacity;
+    write_out(task, channel, block);
+    put_bytes(task, channel, over, made - room);
 }
 
 std::span<const std::uint8_t> input_span(Task& task, int channel) {

@@ -62,4 +62,17 @@ void take_input(Task& task, int channel, std::size_t n);
 // the buffer is written out the moment its last byte goes in, and the errors are theirs.
 void put_bytes(Task& task, int channel, const std::uint8_t* bytes, std::size_t n);
 
+// Every channel buffer has this much spare room behind its end, so that a caller making its
+// bytes in place may run past the end of the room that output_room gives.
+constexpr std::size_t OUTPUT_SPARE = 512;
+
+// The free room of an output channel's buffer, for a caller that makes its bytes in place
+// rather than copy them in. They are put only when put_room says how many it made: up to the
+// room and OUTPUT_SPARE bytes beyond it. Selects the channel as SETFH does, with its errors.
+std::span<std::uint8_t> output_room(Task& task, int channel);
+
+// Puts the first `n` bytes made in the room that output_room gave, as put_bytes would put
+// them: a buffer they fill is written out, and the bytes beyond it go into the next.
+void put_room(Task& task, int channel, std::size_t n);
+
 }  // namespace zepra::conversion
