@@ -9,6 +9,7 @@
 #include "frame/task/fpu.h"
 #include "program/byte_loop.h"
 #include "program/program_state.h"
+#include "strip/strip.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -161,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&raw, data + 1, 4);
     st.margin = (data[5] & 0x80) ? raw : static_cast<std::int8_t>(data[2]);
     st.count = data[5] % 81;
-    static constexpr std::uint32_t CAPACITIES[] = {2048, 2048, 16, 61, 2048, 4096, 2, 65536};
+    static constexpr std::uint32_t CAPACITIES[] = {2048, 2048, 16, 61,
+                                                   2048, 4096, 2,  zepra::strip::STRIP_CAPACITY};
     st.capacity = CAPACITIES[data[6] & 7];
     st.chunk = (data[6] & 0x80) ? UINT64_MAX : 1 + (data[6] >> 3 & 0x0F) * 37;
     std::string input(reinterpret_cast<const char*>(data + 8), size - 8);

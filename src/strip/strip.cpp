@@ -41,8 +41,6 @@ using conversion::INPUT_CHANNEL;
 using conversion::OUTPUT_CHANNEL;
 
 constexpr const char* NOT_FOUND = "File NOT Found - Fatal Error!";
-// 64 KiB keeps both buffers in the processor cache; no result depends on the size.
-constexpr std::uint32_t STRIP_CAPACITY = 64 * 1024;
 
 void complain(const std::string& subject, const std::string& what) {
     std::fprintf(stderr, "zepra-strip: %s%s%s\n", subject.c_str(), subject.empty() ? "" : ": ",

@@ -1,7 +1,13 @@
 #pragma once
 // zepra-strip's main: batch conversion with the program's exact rules (design.md section 5).
 
+#include <cstdint>
+
 namespace zepra::strip {
+
+// The size of zepra-strip's input and output buffers. Both together stay within the
+// processor's second-level cache, and the reads and writes are few; no result depends on it.
+inline constexpr std::uint32_t STRIP_CAPACITY = 256 * 1024;
 
 int run(int argc, char** argv);
 

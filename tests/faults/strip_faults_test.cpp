@@ -117,7 +117,9 @@ TEST_F(FaultTest, StripWithoutFaultsMatchesTheModel) {
 TEST_F(FaultTest, StripDiskFullAtTheLastWrite) {
     std::string in = m_dir.write("in.txt", big_input());
     std::string out = m_dir.write("out.txt", "what the output held before\n");
-    const std::size_t writes = (model::convert(big_input(), 13, 60).size() + 65535) / 65536;
+    const std::size_t writes =
+        (model::convert(big_input(), 13, 60).size() + strip::STRIP_CAPACITY - 1) /
+        strip::STRIP_CAPACITY;
     platform::dos::testing::inject(Operation::write, Fault::short_count,
                                    static_cast<int>(writes) - 1, 1, 10);
     StripResult r = strip({"--cr", in, out});

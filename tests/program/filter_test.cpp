@@ -4,6 +4,7 @@
 
 #include "program/filter.h"
 
+#include "strip/strip.h"
 #include "support/conversion_fixture.h"
 
 #include <random>
@@ -168,7 +169,8 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoop) {
         // (whose own line end comes before a soft break's), a byte the copy rule keeps, and
         // one it drops.
         int line_end = std::array<int, 7>{10, 13, 10, 13, 32, 'a', 200}[rng() % 7];
-        std::uint32_t capacity = std::array<std::uint32_t, 5>{2048, 1, 2, 77, 65536}[rng() % 5];
+        std::uint32_t capacity =
+            std::array<std::uint32_t, 5>{2048, 1, 2, 77, strip::STRIP_CAPACITY}[rng() % 5];
         int start_count = static_cast<int>(rng() % 81);
         std::uint64_t step = rng() % 3 == 0 ? 1 + rng() % 500 : UINT64_MAX;
         SCOPED_TRACE("round " + std::to_string(round) + " margin " + std::to_string(margin) +
@@ -230,7 +232,8 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoopOnText) {
             rng() % 2 ? static_cast<int>(rng() % 100) - 5 : 79 - static_cast<int>(rng() % 33);
         const int last =
             std::array<int, 5>{79, 79, margin, static_cast<int>(rng() % 120), -1}[rng() % 5];
-        const std::uint32_t capacity = std::array<std::uint32_t, 4>{2048, 77, 5, 65536}[rng() % 4];
+        const std::uint32_t capacity =
+            std::array<std::uint32_t, 4>{2048, 77, 5, strip::STRIP_CAPACITY}[rng() % 4];
         const int start_count = static_cast<int>(rng() % 90);
         const std::uint64_t step = 1 + rng() % 400;
         SCOPED_TRACE("round " + std::to_string(round) + " margin " + std::to_string(margin) +
