@@ -1,5 +1,5 @@
 /* The reference that bench/compare holds zepra-strip against: the filter's rules from standard
- * input to standard output, as lean as they go. Reads and writes 64 KiB at a time. With
+ * input to standard output, as lean as they go. Reads and writes 64 KiB at a time (CHUNK). With
  * AVX-512 (VBMI2) each 64-byte block is three mask compares; where no rule fires inside the
  * block its kept bytes go out with one compress, else the block goes rule by rule from mask to
  * mask. Without it, byte by byte.
@@ -15,7 +15,10 @@
 #define VECTOR 1
 #endif
 
-enum { CHUNK = 64 * 1024, LAST = 79, SP = 32, BIG = 127 };
+#ifndef CHUNK
+#define CHUNK (64 * 1024) /* bytes a read; bench/compare-replay builds it with 2048 */
+#endif
+enum { LAST = 79, SP = 32, BIG = 127 };
 static int car = 10;
 static long margin = 60;
 static long count = 0;
