@@ -60,7 +60,7 @@ const std::string& text_file() {
 
 void set_up(zepra::Program& task) {
     zepra::conversion::set_startup_defaults(task.conv);
-    zepra::conversion::OPEN(task, "o", 2, "/dev/null", 128);
+    zepra::OPEN(task, "o", 2, "/dev/null", 128);
 }
 
 void BM_FilterPerCall(benchmark::State& state) {
@@ -73,7 +73,7 @@ void BM_FilterPerCall(benchmark::State& state) {
             zepra::conversion::P_DO_CHECK(task);
         }
         benchmark::DoNotOptimize(task.conv.L_COUNT);
-        zepra::conversion::CLOSEALL(task);
+        zepra::CLOSEALL(task);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
 }
@@ -91,7 +91,7 @@ void BM_FilterInMemory(benchmark::State& state) {
         zepra::conversion::filter_bytes(task, p, t.size());
         benchmark::DoNotOptimize(task.conv.L_COUNT);
     }
-    zepra::conversion::CLOSEALL(task);
+    zepra::CLOSEALL(task);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
 }
 
@@ -104,9 +104,9 @@ void BM_ChannelLoop(benchmark::State& state) {
         // leaves little but the filter itself to measure.
         task.channels.channel_capacity = static_cast<std::uint32_t>(state.range(0));
         set_up(task);
-        zepra::conversion::OPEN(task, "i", 1, path, 128);
+        zepra::OPEN(task, "i", 1, path, 128);
         benchmark::DoNotOptimize(LOOP(task, UINT64_MAX));
-        zepra::conversion::CLOSEALL(task);
+        zepra::CLOSEALL(task);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * INPUT_SIZE));
 }

@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     zepra::Program task;
     zepra::conversion::set_startup_defaults(task.conv);
     try {
-        zepra::conversion::OPEN(task, "i", 1, argv[1], 128);
-        zepra::conversion::OPEN(task, "o", 2, argv[2], 128);
+        zepra::OPEN(task, "i", 1, argv[1], 128);
+        zepra::OPEN(task, "o", 2, argv[2], 128);
         zepra::conversion::convert_bytes(task, UINT64_MAX);
         zepra::terminate(task, 0);
     } catch (const zepra::ProcessExit& e) {

@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         zepra::Task task;
         task.error_box = &box;
-        if (!zepra::control::start_up(task)) std::abort();
+        if (!zepra::start_up(task)) std::abort();
         const std::size_t before = host::window_tree().size();
         bool ended = false;
         int result = 0;
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!ended) {
             bool ok = false;
             const auto layout =
-                zepra::control::layout_alert(type, text, buttons, 8, 16, 32, 32, 640, 480, &ok);
+                zepra::layout_alert(type, text, buttons, 8, 16, 32, 32, 640, 480, &ok);
             if (!ok && result != -1) fail("a box without labels gave", result);
             if (ok &&
                 !(result == 0 || result == 2 || (result >= 1 && result <= layout.button_count)))
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     host::set_device(nullptr);
-    zepra::control::bind_task(nullptr);
+    zepra::bind_task(nullptr);
     host::reset_platform();
     return 0;
 }

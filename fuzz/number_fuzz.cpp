@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::optional<Expected> expected = model(text);
     try {
-        std::int32_t margin = zepra::conversion::margin_value(*task, text);
+        std::int32_t margin = zepra::margin_value(*task, text);
         if (box.shown != 0) fail("an error box without an error", text);
         if (expected && expected->error3) fail("a margin where error 3 was due", text);
         if (expected && expected->margin != margin) {

@@ -28,7 +28,7 @@ public:
     void show(const std::string& text) override {
         std::fprintf(stderr, "%s\n", text.c_str());
         std::fflush(stderr);
-        zepra::control::message_box_error_box().show(text);
+        zepra::message_box_error_box().show(text);
     }
 };
 

@@ -38,23 +38,22 @@ void take_line_end(Program& task) {
 // a missing input ends the program here.
 bool P_OPFILE(Program& task) {
     conversion::ConversionVars& c = task.conv;
-    if (conversion::EXIST(c.X_INFILE) == 0) {
+    if (EXIST(c.X_INFILE) == 0) {
         c.L_D = ALERT(task, 1, "File NOT Found - Fatal Error!", 1, "Abort!");
         c.L_A = KEYGET(task);
         P_BYE(task);
     }
     // Opening the output would empty an input that is the same file before its first byte is
     // read. The paths are compared as the file services are given them.
-    if (platform::dos::same_file(conversion::cut_path(c.X_INFILE).c_str(),
-                                 conversion::cut_path(c.X_OUTFILE).c_str())) {
+    if (platform::dos::same_file(cut_path(c.X_INFILE).c_str(), cut_path(c.X_OUTFILE).c_str())) {
         c.L_D = ALERT(task, 1, "Input and output are the same file!", 1, "OK");
         return false;
     }
-    conversion::OPEN(task, "i", 1, c.X_INFILE, 128);
-    c.L_BYTES_TOT = conversion::LOF(task, 1);
+    OPEN(task, "i", 1, c.X_INFILE, 128);
+    c.L_BYTES_TOT = LOF(task, 1);
     c.L_METER_DIV =
         static_cast<std::int64_t>(std::trunc(static_cast<double>(c.L_BYTES_TOT) / 10.0));
-    conversion::OPEN(task, "o", 2, c.X_OUTFILE, 128);
+    OPEN(task, "o", 2, c.X_OUTFILE, 128);
     return true;
 }
 
@@ -69,7 +68,7 @@ void P_DO_READ(Program& task) {
     conversion::ConversionVars& c = task.conv;
     meter::MeterVars& m = task.meter_vars;
     P_SHOW_METER(task);
-    while (conversion::EOF_(task, 1) == 0) {
+    while (EOF_(task, 1) == 0) {
         std::uint64_t step = std::numeric_limits<std::uint64_t>::max();
         if (m.W_PERCENT < 100) {
             const std::int64_t need = c.L_METER_DIV - 10 + 1 - c.L_METER_COUNT;
@@ -89,13 +88,13 @@ void P_DO_READ(Program& task) {
 }  // namespace
 
 void P_MAIN(Program& task) {
-    meter::RESTORE(task.data);
+    RESTORE(task.data);
     take_line_end(task);
     P_GETTEXT(task);
     if (P_OPFILE(task)) {
         P_DO_READ(task);
-        conversion::CLOSE(task, 1);
-        conversion::CLOSE(task, 2);  // writes out the last buffer
+        CLOSE(task, 1);
+        CLOSE(task, 2);  // writes out the last buffer
     }
     CLOSEDIALOG(task, 0);
     P_CREATEDIALOG(task);

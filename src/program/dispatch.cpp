@@ -13,7 +13,7 @@
 namespace zepra {
 
 void P_EVALMESSAGE(Program& task) {
-    const std::int32_t id = task.control.event[control::EV_CONTROL];
+    const std::int32_t id = task.events.event[EV_CONTROL];
     if (id < 0 || id > 65535) return;
     switch (id) {
     case 105:
@@ -32,8 +32,8 @@ void P_EVALMESSAGE(Program& task) {
 }
 
 void P_BYE(Program& task) {
-    conversion::CLOSE(task, 1);
-    conversion::CLOSE(task, 2);
+    CLOSE(task, 1);
+    CLOSE(task, 2);
     CLOSEDIALOG(task, 0);
     CLOSEW(task, 1);
     QUIT(task);

@@ -82,7 +82,7 @@ void P_GETTEXT(Program& task) {
         }
     }
     // Also from the previous margin text when the field was empty.
-    task.conv.L_C1 = conversion::margin_value(task, task.conv.X_C);
+    task.conv.L_C1 = margin_value(task, task.conv.X_C);
 }
 
 void P_RADIOBUTTON(Program& task) {

@@ -22,8 +22,8 @@ void read_corners(Program& task) {
     meter::MeterVars& m = task.meter_vars;
     for (m.W_I = 0; m.W_I <= 3; ++m.W_I) {
         const auto i = static_cast<std::size_t>(m.W_I);
-        m.W_X[i] = static_cast<std::int16_t>(meter::READ(task, task.data));
-        m.W_Y[i] = static_cast<std::int16_t>(meter::READ(task, task.data));
+        m.W_X[i] = static_cast<std::int16_t>(READ(task, task.data));
+        m.W_Y[i] = static_cast<std::int16_t>(READ(task, task.data));
     }
 }
 
@@ -35,8 +35,7 @@ void fill_corners(Program& task) {
 void draw_percentage(Program& task) {
     COLOR(task, BLACK);
     BCOLOR(task, YELLOW);
-    TEXT(task, PERCENT_X, PERCENT_Y,
-         meter::join(meter::decimal_text(task.meter_vars.W_PERCENT), meter::char_text(37)));
+    TEXT(task, PERCENT_X, PERCENT_Y, join(decimal_text(task.meter_vars.W_PERCENT), char_text(37)));
 }
 
 }  // namespace
@@ -61,8 +60,8 @@ void P_SHOW_METER(Program& task) {
     m.W_BACKCOL = 12;
     m.W_BOXCOL = 11;
     m.W_METERBAKCOL = 11;
-    meter::DIM(task, m.W_X, 4);
-    meter::DIM(task, m.W_Y, 4);
+    DIM(task, m.W_X, 4);
+    DIM(task, m.W_Y, 4);
     OPENW(task, METER_WINDOW, 150, 75, 350, 175, 0xFC00);
 
     COLOR(task, m.W_BACKCOL);
@@ -116,8 +115,8 @@ void P_UPDATE_METER(Program& task) {
     TEXT(task, 90, 102, "Press Any Key To Continue");  // same colours as the percentage
     task.conv.L_A = KEYGET(task);
     CLOSEW(task, METER_WINDOW);
-    meter::ERASE(m.W_X);
-    meter::ERASE(m.W_Y);
+    ERASE(m.W_X);
+    ERASE(m.W_Y);
 }
 
 }  // namespace zepra

@@ -26,7 +26,7 @@ void main_program(Task& task) {
     conversion::set_startup_defaults(p.conv);
     if (p.create_dialog != nullptr) p.create_dialog(p);
     platform::SetFocus(DLGITEM(p, 0, 100));
-    p.control.on_message = p.eval_message != nullptr ? &eval_message_handler : nullptr;
+    p.events.on_message = p.eval_message != nullptr ? &eval_message_handler : nullptr;
     for (;;) ONMENU(p);
 }
 
@@ -39,7 +39,7 @@ int run_program_with(Program& program, ProgramProc create_dialog, ProgramProc ev
 }
 
 int run_program(Program& program) {
-    program.control.register_resources = &resources::register_program_icon;
+    program.events.register_resources = &resources::register_program_icon;
     return run_program_with(program, &P_CREATEDIALOG, &P_EVALMESSAGE);
 }
 

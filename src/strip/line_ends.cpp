@@ -19,7 +19,7 @@ const char* kind(int byte) { return byte == 13 ? "CR" : "LF"; }
 
 void LineEndWatch::look(Task& task) {
     if (m_kept_seen) return;
-    const std::span<const std::uint8_t> p = conversion::input_span(task, INPUT_CHANNEL);
+    const std::span<const std::uint8_t> p = input_span(task, INPUT_CHANNEL);
     if (p.empty()) return;
     const unsigned char other = m_kept == 13 ? 10 : 13;
     m_kept_seen = std::memchr(p.data(), m_kept, p.size()) != nullptr;
@@ -58,18 +58,18 @@ CheckCounts check_input(Program& task) {
     const conversion::FilterSettings s = conversion::filter_settings(c);
     conversion::FilterState st{c.L_COUNT, c.L_GRAB, c.L_FLAG};
     CheckCounts k;
-    while (!conversion::EOF_(task, INPUT_CHANNEL)) {
-        const std::span<const std::uint8_t> p = conversion::input_span(task, INPUT_CHANNEL);
+    while (!EOF_(task, INPUT_CHANNEL)) {
+        const std::span<const std::uint8_t> p = input_span(task, INPUT_CHANNEL);
         if (p.empty()) {
             // A Ctrl-Z last in the buffer, with more after it: a byte like any other.
-            count_byte(s, st, conversion::ASC(conversion::INPSTR(task, 1, INPUT_CHANNEL)), k);
+            count_byte(s, st, ASC(INPSTR(task, 1, INPUT_CHANNEL)), k);
             continue;
         }
         for (const std::uint8_t byte : p) count_byte(s, st, byte, k);
-        conversion::take_input(task, INPUT_CHANNEL, p.size());
+        take_input(task, INPUT_CHANNEL, p.size());
     }
     // A Ctrl-Z that ends the input is not converted.
-    k.dropped += conversion::unread_bytes(task, INPUT_CHANNEL);
+    k.dropped += unread_bytes(task, INPUT_CHANNEL);
     c.L_COUNT = st.count;
     return k;
 }

@@ -62,7 +62,7 @@ public:
           m_margin(std::move(margin)), m_progress(progress) {}
 
     void show(const std::string& text) override {
-        const conversion::ChannelState& c = m_task.channels;
+        const ChannelState& c = m_task.channels;
         if (c.error_channel == OUTPUT_CHANNEL && c.error_os == EPIPE && m_output_is_pipe) {
             m_broken_pipe = true;
             return;
@@ -253,17 +253,17 @@ private:
         conversion::ConversionVars& c = m_task.conv;
         c.L_CAR = m_options.line_end;
         c.X_C = m_options.margin;
-        c.L_C1 = conversion::margin_value(m_task, c.X_C);
+        c.L_C1 = margin_value(m_task, c.X_C);
         *in_st = {};
         if (m_job.input == "-") {
             if (::fstat(STDIN_FILENO, in_st) != 0) *in_st = {};
             return true;
         }
         // A path longer than the channels take is refused; cut, it would name another file.
-        if (m_job.input.size() > conversion::PATH_LIMIT) {
+        if (m_job.input.size() > PATH_LIMIT) {
             channel_error(INPUT_CHANNEL, -24, ENAMETOOLONG);
         }
-        if (!conversion::EXIST(m_job.input)) {
+        if (!EXIST(m_job.input)) {
             complain(m_input_name, NOT_FOUND + not_found_reason(m_job.input));
             return false;
         }
@@ -276,7 +276,7 @@ private:
         if (!look_at_input(&in_st)) return REFUSED;
         open_input();
         const CheckCounts counts = check_input(m_task);
-        conversion::CLOSE(m_task, INPUT_CHANNEL);
+        CLOSE(m_task, INPUT_CHANNEL);
         std::printf("%s: %s\n", m_input_name.c_str(),
                     check_report(counts, m_options.line_end).c_str());
         std::fflush(stdout);
@@ -288,7 +288,7 @@ private:
         const std::string& output = m_job.output;
         struct stat in_st {};
         if (!look_at_input(&in_st)) return REFUSED;
-        if (output != "-" && output.size() > conversion::PATH_LIMIT) {
+        if (output != "-" && output.size() > PATH_LIMIT) {
             channel_error(OUTPUT_CHANNEL, -24, ENAMETOOLONG);
         }
 
@@ -333,7 +333,7 @@ private:
             if (on_disk) sync_fd = out_fd;
         } else if (out_exists && !S_ISREG(out_st.st_mode)) {
             // A device or a FIFO is written directly; there is nothing to rename over.
-            conversion::OPEN(m_task, "o", OUTPUT_CHANNEL, target, 128);
+            OPEN(m_task, "o", OUTPUT_CHANNEL, target, 128);
         } else {
             // The name is one the channels could open: no wildcards.
             if (output.find_first_of("?*") != std::string::npos) {
@@ -352,19 +352,18 @@ private:
         for (;;) {
             // The byte loop's steps are what the channel holds, so that each buffer is looked
             // at before it is converted.
-            if (conversion::EOF_(m_task, INPUT_CHANNEL)) break;
+            if (EOF_(m_task, INPUT_CHANNEL)) break;
             watch.look(m_task);
-            const std::size_t unread = conversion::input_span(m_task, INPUT_CHANNEL).size();
+            const std::size_t unread = input_span(m_task, INPUT_CHANNEL).size();
             const conversion::ConvertResult r =
                 conversion::convert_bytes(m_task, std::max<std::size_t>(1, unread));
             m_progress.step(r.bytes, length);
             if (r.at_end) break;
         }
-        conversion::CLOSE(m_task, INPUT_CHANNEL);
+        CLOSE(m_task, INPUT_CHANNEL);
         // The output is put in place only when closing it, too, went well: a file system may
         // report a failed write only there.
-        if (const int closing = conversion::close_reporting(m_task, OUTPUT_CHANNEL);
-            closing != 0 && on_disk) {
+        if (const int closing = close_reporting(m_task, OUTPUT_CHANNEL); closing != 0 && on_disk) {
             write_error(closing);
         }
 
@@ -395,7 +394,7 @@ private:
 
     void open_input() {
         if (m_job.input != "-") {
-            conversion::OPEN(m_task, "i", INPUT_CHANNEL, m_job.input, 128);
+            OPEN(m_task, "i", INPUT_CHANNEL, m_job.input, 128);
             return;
         }
         open_descriptor('i', INPUT_CHANNEL, ::dup(STDIN_FILENO));
@@ -407,7 +406,7 @@ private:
     void open_descriptor(char mode, int channel, int fd) {
         const platform::dos::Result h = platform::dos::adopt_descriptor(fd);
         if (!h.ok) channel_error(channel, -24, h.error);
-        conversion::open_on_handle(m_task, mode, channel, static_cast<int>(h.value));
+        open_on_handle(m_task, mode, channel, static_cast<int>(h.value));
     }
 
     [[noreturn]] void channel_error(int channel, int number, int os_error) {
@@ -467,14 +466,14 @@ std::optional<int> check_margin(const std::string& margin) {
     task.error_box = &box;
     fpu_init(task);
     try {
-        if (!conversion::number_value(task, margin)) {
+        if (!number_value(task, margin)) {
             complain("", margin_subject(margin) +
                              " holds no number; the margin takes a decimal number (60, 1.5E1) "
                              "or one in base 16 ($3C, &H3C), 2 (%111100, &X111100) or 8 "
                              "(&O74, &Q74) (try 'zepra-strip --help')");
             return 2;
         }
-        (void)conversion::margin_value(task, margin);
+        (void)margin_value(task, margin);
     } catch (const ProcessExit& e) {
         return e.code;
     }

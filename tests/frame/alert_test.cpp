@@ -32,7 +32,7 @@ class AlertLayout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(AlertLayout, FollowsTheFormulas) {
     const LayoutCase& c = GetParam();
     bool ok = false;
-    const auto a = control::layout_alert(c.type, c.text, c.buttons, 8, 16, 32, 32, 640, 480, &ok);
+    const auto a = layout_alert(c.type, c.text, c.buttons, 8, 16, 32, 32, 640, 480, &ok);
     ASSERT_TRUE(ok) << c.name;
     EXPECT_EQ(a.lines, c.lines) << c.name;
     EXPECT_EQ(a.longest_line, c.longest) << c.name;
@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AlertLayoutDetails, WorkedExampleGeometry) {
     bool ok = false;
-    const auto a = control::layout_alert(1, "File NOT Found - Fatal Error!", "Abort!", 8, 16, 32,
-                                         32, 640, 480, &ok);
+    const auto a =
+        layout_alert(1, "File NOT Found - Fatal Error!", "Abort!", 8, 16, 32, 32, 640, 480, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(a.icon_w, 48);
     EXPECT_EQ(a.icon_h, 44);
@@ -82,37 +82,37 @@ TEST(AlertLayoutDetails, WorkedExampleGeometry) {
 
 TEST(AlertLayoutDetails, TextAndLabelParsing) {
     bool ok = false;
-    auto a = control::layout_alert(0, "x\\|y|\\\\z", "_Yes|_No", 8, 16, 32, 32, 640, 480, &ok);
+    auto a = layout_alert(0, "x\\|y|\\\\z", "_Yes|_No", 8, 16, 32, 32, 640, 480, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(a.joined_text, "x|y\r\n\\z\r\n");
     EXPECT_EQ(a.labels, (std::vector<std::string>{"&Yes", "&No"}));
 
     for (const char* empty : {"", "|", "||||", "|||||||||||"}) {
-        control::layout_alert(1, "text", empty, 8, 16, 32, 32, 640, 480, &ok);
+        layout_alert(1, "text", empty, 8, 16, 32, 32, 640, 480, &ok);
         EXPECT_FALSE(ok) << '"' << empty << '"';
     }
 }
 
 TEST(AlertLayoutDetails, InputBeyondTheStorageLimitsStaysInsideItsBuffers) {
     bool ok = false;
-    auto a = control::layout_alert(0, "ends in a backslash\\", "OK", 8, 16, 32, 32, 640, 480, &ok);
+    auto a = layout_alert(0, "ends in a backslash\\", "OK", 8, 16, 32, 32, 640, 480, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(a.joined_text, "ends in a backslash\\\r\n");
 
     std::string many_lines;
     for (int i = 0; i < 300; ++i) many_lines += "l|";
-    a = control::layout_alert(0, many_lines, "OK", 8, 16, 32, 32, 640, 480, &ok);
+    a = layout_alert(0, many_lines, "OK", 8, 16, 32, 32, 640, 480, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(a.lines, 301);
 
     const std::string long_labels = std::string(100, 'a') + "|" + std::string(100, 'b');
-    a = control::layout_alert(0, "t", long_labels, 8, 16, 32, 32, 640, 480, &ok);
+    a = layout_alert(0, "t", long_labels, 8, 16, 32, 32, 640, 480, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(a.button_chars, 102);
     EXPECT_LT(a.x, 0) << "wider than the screen: centred off both edges";
 
-    a = control::layout_alert(0, std::string(5000, 'q'), std::string(1000, 'b'), 8, 16, 32, 32, 640,
-                              480, &ok);
+    a = layout_alert(0, std::string(5000, 'q'), std::string(1000, 'b'), 8, 16, 32, 32, 640, 480,
+                     &ok);
     EXPECT_EQ(a.longest_line, 1000) << "only the first 1000 characters of the text";
     EXPECT_EQ(a.button_chars, 242) << "only the first 240 characters of the labels";
 }
@@ -129,17 +129,17 @@ protected:
         CONTROL(task, "", 100, "edit", WS_TABSTOP | WS_BORDER, 160, 40, 200, 24);
         CONTROL(task, "START", 105, "button", WS_TABSTOP, 20, 180, 80, 30);
         SHOWDIALOG(task, 0);
-        while (control::peek_event(task)) {}
+        while (peek_event(task)) {}
     }
     int program_alert() { return ALERT(task, 1, "File NOT Found - Fatal Error!", 1, "Abort!"); }
     const host::WindowInfo* box_in(const std::vector<host::WindowInfo>& tree) {
         for (const auto& w : tree)
-            if (w.handle == task.dialog.dialogs[dialog::ALERT_DIALOG].window) return &w;
+            if (w.handle == task.dialog.dialogs[ALERT_DIALOG].window) return &w;
         return nullptr;
     }
     // The "Abort!" button's centre on the screen.
     POINT button_centre() {
-        const HWND b = GetDlgItem(task.dialog.dialogs[dialog::ALERT_DIALOG].window, 1);
+        const HWND b = GetDlgItem(task.dialog.dialogs[ALERT_DIALOG].window, 1);
         RECT r{};
         GetWindowRect(b, &r);
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -155,7 +155,7 @@ TEST_F(AlertBox, ShowsTheProgramsAlertAsLaidOut) {
         seen = testing::top_windows();
         focus = GetFocus();
         capture = GetCapture();
-        const HWND box = task.dialog.dialogs[dialog::ALERT_DIALOG].window;
+        const HWND box = task.dialog.dialogs[ALERT_DIALOG].window;
         const HDC dc = GetDC(box);
         background = GetPixel(dc, 4, 80);
         icon_corner = GetPixel(dc, 12 + 16, 14 + 16);
@@ -201,7 +201,7 @@ TEST_F(AlertBox, ShowsTheProgramsAlertAsLaidOut) {
     EXPECT_NE(icon_corner, RGB(192, 192, 192)) << "the icon is drawn at (12, 14)";
     EXPECT_GE(button_marks, 6) << "the button is drawn: frame on both sides and its label";
 
-    EXPECT_EQ(task.dialog.dialogs[dialog::ALERT_DIALOG].window, 0);
+    EXPECT_EQ(task.dialog.dialogs[ALERT_DIALOG].window, 0);
     EXPECT_EQ(GetCapture(), 0);
     EXPECT_FALSE(testing::has_text(testing::top_windows(), "Fatal Error"));
 }
@@ -278,7 +278,7 @@ TEST_F(AlertBox, KeysTypedBeforeItAppearedAreThrownAway) {
     testing::type(" x");
     device.steps.push_back([] { testing::key(VK_ESCAPE, 27); });
     EXPECT_EQ(program_alert(), 2);
-    EXPECT_EQ(task.control.key_count, 0) << "and they do not reach the key wait after it";
+    EXPECT_EQ(task.events.key_count, 0) << "and they do not reach the key wait after it";
 }
 
 TEST_F(AlertBox, EveryLabelEmptyBuildsNothing) {

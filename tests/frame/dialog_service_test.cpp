@@ -20,7 +20,7 @@ protected:
         DIALOG(task, n, 100, 100, 300, 200, caption, WS_VISIBLE);
     }
     void pump() {
-        while (control::peek_event(task)) {}
+        while (peek_event(task)) {}
     }
     COLORREF client_pixel(HWND hwnd, int x, int y) {
         const HDC dc = GetDC(hwnd);
@@ -99,7 +99,8 @@ TEST_F(DialogServiceTest, ClosedialogDestroysTheControlsAndClearsTheCurrentDialo
     EXPECT_EQ(task.dialog.current, 0);
     // With no current dialog the control goes into the current output window.
     CONTROL(task, "b", 2, "button", 0, 0, 0, 10, 10);
-    EXPECT_EQ(GetParent(GetDlgItem(task.meter.windows[1].window, 2)), task.meter.windows[1].window);
+    EXPECT_EQ(GetParent(GetDlgItem(task.windows.windows[1].window, 2)),
+              task.windows.windows[1].window);
 }
 
 TEST_F(DialogServiceTest, FillColourBelongsToTheNumberAndSurvivesReopening) {
@@ -175,7 +176,7 @@ TEST_P(DialogServiceErrors, EndTheProgramWithTheirNumber) {
         if (what == "SENDMSG to no window") SENDMSG(task, 0x7777, WM_GETTEXTLENGTH, 0, 0);
         if (what == "SENDMSG to free window slot") SENDMSG(task, 30, WM_GETTEXTLENGTH, 0, 0);
         if (what == "DIALOG class refused") {
-            task.control.graphics_class = "no such class";
+            task.events.graphics_class = "no such class";
             DIALOG(task, 0, 0, 0, 10, 10, "", 0);
         }
     });

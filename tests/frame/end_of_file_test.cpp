@@ -8,8 +8,6 @@
 namespace zepra::testing {
 namespace {
 
-using conversion::CTRL_Z;
-
 std::string pattern(std::size_t n) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('A' + i % 23);
@@ -55,13 +53,12 @@ TEST_P(EndOfFile, ReadsUpToTheRule) {
     const EofCase& c = GetParam();
     std::string path = m_dir.write("in", c.file);
     Task& t = *m_task;
-    conversion::OPEN(t, "i", 1, path, 128);
+    OPEN(t, "i", 1, path, 128);
     std::string got;
-    while (!conversion::EOF_(t, 1))
-        got += static_cast<char>(conversion::ASC(conversion::INPSTR(t, 1, 1)));
+    while (!EOF_(t, 1)) got += static_cast<char>(ASC(INPSTR(t, 1, 1)));
     // The end stays the end when asked again.
-    EXPECT_EQ(conversion::EOF_(t, 1), -1);
-    conversion::CLOSE(t, 1);
+    EXPECT_EQ(EOF_(t, 1), -1);
+    CLOSE(t, 1);
     EXPECT_EQ(got.size(), c.read.size());
     EXPECT_TRUE(got == c.read)
         << "first difference at "
@@ -77,24 +74,24 @@ INSTANTIATE_TEST_SUITE_P(Rule, EndOfFile, ::testing::ValuesIn(EOF_CASES),
 // not 26 more data follow. The first EOF of a file holding only 26 already reads the disk.
 TEST_F(ConversionTest, EofReadsTheDiskOnlyWhenTheBufferIsDone) {
     Task& t = *m_task;
-    conversion::OPEN(t, "i", 1, m_dir.write("in", pattern(2049)), 128);
-    EXPECT_EQ(conversion::EOF_(t, 1), 0);  // first buffer read
-    conversion::INPSTR(t, 2048, 1);
+    OPEN(t, "i", 1, m_dir.write("in", pattern(2049)), 128);
+    EXPECT_EQ(EOF_(t, 1), 0);  // first buffer read
+    INPSTR(t, 2048, 1);
     // A failing disk would now be noticed, since the buffer is done.
     platform::dos::testing::inject(platform::dos::testing::Operation::read,
                                    platform::dos::testing::Fault::fail);
-    EXPECT_EQ(error_of([&] { conversion::EOF_(t, 1); }), -13);
+    EXPECT_EQ(error_of([&] { EOF_(t, 1); }), -13);
 }
 
 // A Ctrl-Z left as the last byte of the buffer makes EOF look behind it; a read that fails
 // there counts as the end, not as an error.
 TEST_F(ConversionTest, FailingLookAheadBehindCtrlZIsTheEnd) {
     Task& t = *m_task;
-    conversion::OPEN(t, "i", 1, m_dir.write("in", pattern(2047) + Z + "cd"), 128);
-    conversion::INPSTR(t, 2047, 1);
+    OPEN(t, "i", 1, m_dir.write("in", pattern(2047) + Z + "cd"), 128);
+    INPSTR(t, 2047, 1);
     platform::dos::testing::inject(platform::dos::testing::Operation::read,
                                    platform::dos::testing::Fault::fail);
-    EXPECT_EQ(conversion::EOF_(t, 1), -1);
+    EXPECT_EQ(EOF_(t, 1), -1);
     EXPECT_TRUE(m_box.shown.empty());
 }
 

@@ -38,17 +38,17 @@ void stand_in_dialog(Program& task) {
 
 // Output that is still in the channel's buffer when the program ends.
 void write_buffered(Task& task) {
-    conversion::OPEN(task, "O", 2, g_output, 0);
-    conversion::SETFH(task, 2);
-    for (const char c : std::string("kept\n")) conversion::PRCHR(task, c);
+    OPEN(task, "O", 2, g_output, 0);
+    SETFH(task, 2);
+    for (const char c : std::string("kept\n")) PRCHR(task, c);
 }
 
 void stand_in_handler(Program& task) {
-    switch (task.control.event[control::EV_CONTROL]) {
+    switch (task.events.event[EV_CONTROL]) {
     case 105:
         ++g_starts;
         write_buffered(task);
-        if (g_on_start == OnStart::WriteThenFail) conversion::OPEN(task, "O", 3, g_failing, 0);
+        if (g_on_start == OnStart::WriteThenFail) OPEN(task, "O", 3, g_failing, 0);
         if (g_on_start == OnStart::WriteThenBye) P_BYE(task);
         break;
     case 106:
@@ -108,9 +108,9 @@ protected:
     }
     void expect_everything_closed() {
         EXPECT_TRUE(testing::top_windows().empty()) << testing::describe(testing::top_windows());
-        for (int c = 0; c < conversion::CHANNEL_COUNT; ++c)
-            EXPECT_EQ(task.channels.channel_table[std::size_t(c)], conversion::NO_CHANNEL) << c;
-        EXPECT_EQ(task.meter.memory_dc, 0);
+        for (int c = 0; c < CHANNEL_COUNT; ++c)
+            EXPECT_EQ(task.channels.channel_table[std::size_t(c)], NO_CHANNEL) << c;
+        EXPECT_EQ(task.windows.memory_dc, 0);
         for (const auto& d : task.dialog.dialogs) EXPECT_EQ(d.fill, 0);
     }
 };
@@ -119,7 +119,7 @@ TEST_F(EndingTest, StartUpShowsTheDialogWithTheFocusInTheInputField) {
     bool focus_in_field = false, window1_open = false;
     device.steps.push_back([&] {
         focus_in_field = GetFocus() == GetDlgItem(task.dialog.dialogs[0].window, 100);
-        const HWND w1 = task.meter.windows[1].window;
+        const HWND w1 = task.windows.windows[1].window;
         RECT r{};
         GetWindowRect(w1, &r);
         window1_open = IsWindowVisible(w1) && r.right == r.left && r.bottom == r.top;
@@ -159,7 +159,7 @@ TEST_F(EndingTest, AltF4OnTheDialogDestroysNothing) {
     });
     device.steps.push_back([&] {
         still_there =
-            IsWindow(task.dialog.dialogs[0].window) && IsWindow(task.meter.windows[1].window);
+            IsWindow(task.dialog.dialogs[0].window) && IsWindow(task.windows.windows[1].window);
         click_control(106);
     });
     EXPECT_EQ(run(), 0);
@@ -217,7 +217,7 @@ TEST_F(EndingTest, ShutDownDuringTheAlertEndsCleanly) {
     device.steps.push_back([&] { host::request_shutdown(host::ShutdownReason::Signal); });
     struct Local {
         static void handler(Program& t) {
-            if (t.control.event[control::EV_CONTROL] != 105) return;
+            if (t.events.event[EV_CONTROL] != 105) return;
             write_buffered(t);
             ALERT(t, 1, "Waiting", 1, "OK");
         }

@@ -16,7 +16,7 @@ using namespace platform;
 using testing::FrameTest;
 
 void pump(Task& task) {
-    while (control::peek_event(task)) {}
+    while (peek_event(task)) {}
 }
 
 // ---- command resolution -------------------------------------------------------------------------
@@ -50,10 +50,9 @@ TEST_P(CommandResolution, EnterResolvesToAPushButton) {
 
     std::vector<std::int32_t> ids;
     testing::key(VK_RETURN, '\r');
-    while (control::peek_event(task)) {
-        if (task.control.event[control::EV_KIND] == control::KIND_CONTROL &&
-            task.control.event[control::EV_DIALOG] == 0)
-            ids.push_back(task.control.event[control::EV_CONTROL]);
+    while (peek_event(task)) {
+        if (task.events.event[EV_KIND] == KIND_CONTROL && task.events.event[EV_DIALOG] == 0)
+            ids.push_back(task.events.event[EV_CONTROL]);
     }
     ASSERT_FALSE(ids.empty()) << rc.name << ": Enter raised no command";
     EXPECT_EQ(ids.back(), rc.expected) << rc.name;
@@ -93,21 +92,21 @@ TEST_F(FrameTest, ResolutionNeedsTheFocusInTheDialogThatGotTheCommand) {
     DIALOG(task, 1, 300, 10, 200, 100, "B", WS_VISIBLE);
     CONTROL(task, "", 100, "edit", WS_TABSTOP, 10, 10, 80, 24);
     SetFocus(DLGITEM(task, 1, 100));
-    EXPECT_EQ(control::resolve_command(task.dialog.dialogs[0].window), 0);
+    EXPECT_EQ(resolve_command(task.dialog.dialogs[0].window), 0);
     SetFocus(0);
-    EXPECT_EQ(control::resolve_command(task.dialog.dialogs[1].window), 0);
+    EXPECT_EQ(resolve_command(task.dialog.dialogs[1].window), 0);
 }
 
 // ---- key buffer ---------------------------------------------------------------------------------
 
 TEST_F(FrameTest, KeyBufferIsAStackOf49) {
     OPENW(task, 30, 100, 100, 200, 100, 0);
-    ASSERT_EQ(GetFocus(), task.meter.windows[30].window);
+    ASSERT_EQ(GetFocus(), task.windows.windows[30].window);
     testing::type("ab");
     testing::type(std::string(46, 'x'));
     testing::type("cd");  // 'c' is the 49th key, 'd' finds the buffer full
     pump(task);
-    ASSERT_EQ(task.control.key_count, 49);
+    ASSERT_EQ(task.events.key_count, 49);
     const auto word = [](char c) {
         return host::scan_code_for(std::toupper(static_cast<unsigned char>(c))) * 256 + c;
     };
@@ -115,7 +114,7 @@ TEST_F(FrameTest, KeyBufferIsAStackOf49) {
     for (int i = 0; i < 46; ++i) ASSERT_EQ(KEYGET(task), word('x'));
     EXPECT_EQ(KEYGET(task), word('b'));
     EXPECT_EQ(KEYGET(task), word('a'));
-    EXPECT_EQ(task.control.key_count, 0);
+    EXPECT_EQ(task.events.key_count, 0);
 }
 
 struct SpecialKey {
@@ -131,14 +130,14 @@ TEST_F(FrameTest, OnlyTheSpecialKeysAreStoredFromKeyDowns) {
         {VK_F16, true},      {VK_SHIFT, false}, {VK_CONTROL, false}, {VK_MENU, false},
         {VK_CAPITAL, false}, {VK_PAUSE, false}, {0x29, false},       {0x80, false}};
     OPENW(task, 30, 100, 100, 200, 100, 0);
-    const HWND w = task.meter.windows[30].window;
+    const HWND w = task.windows.windows[30].window;
     for (const SpecialKey& k : table) {
-        task.control.key_count = 0;
+        task.events.key_count = 0;
         SendMessage(w, WM_KEYDOWN, WPARAM(k.vk), 0x00450000);
-        EXPECT_EQ(task.control.key_count, k.stored ? 1 : 0) << "vk " << k.vk;
+        EXPECT_EQ(task.events.key_count, k.stored ? 1 : 0) << "vk " << k.vk;
         if (k.stored) {
-            EXPECT_EQ(task.control.keys[0].code, -k.vk);
-            EXPECT_EQ(task.control.keys[0].word, 0x4500 + k.vk);
+            EXPECT_EQ(task.events.keys[0].code, -k.vk);
+            EXPECT_EQ(task.events.keys[0].word, 0x4500 + k.vk);
         }
     }
 }
@@ -152,7 +151,7 @@ TEST_F(FrameTest, KeysTypedIntoADialogsControlNeverReachTheKeyBuffer) {
     testing::key(VK_F1);
     testing::key(VK_HOME);
     pump(task);
-    EXPECT_EQ(task.control.key_count, 0);
+    EXPECT_EQ(task.events.key_count, 0);
     char text[16] = {};
     GetWindowText(DLGITEM(task, 0, 100), text, sizeof text);
     EXPECT_STREQ(text, "hello") << "the field got them";
@@ -165,42 +164,42 @@ TEST_F(FrameTest, AMarkLeftByAPaintOutsideTheRoutingStepGetsTheWindowPaintedAgai
     OPENW(task, 30, 200, 200, 100, 100, 0);
     pump(task);
     // Window #30 paints without the routing step seeing it: its mark stays.
-    InvalidateRect(task.meter.windows[30].window, nullptr, TRUE);
-    UpdateWindow(task.meter.windows[30].window);
-    ASSERT_TRUE(task.meter.windows[30].repaint_mark);
+    InvalidateRect(task.windows.windows[30].window, nullptr, TRUE);
+    UpdateWindow(task.windows.windows[30].window);
+    ASSERT_TRUE(task.windows.windows[30].repaint_mark);
 
-    InvalidateRect(task.meter.windows[1].window, nullptr, TRUE);
-    ASSERT_TRUE(control::peek_event(task));
-    EXPECT_EQ(task.control.event[control::EV_KIND], control::KIND_REDRAW);
-    EXPECT_EQ(task.control.event[control::EV_WINDOW_NUMBER], 1);
-    EXPECT_FALSE(task.meter.windows[1].repaint_mark);
+    InvalidateRect(task.windows.windows[1].window, nullptr, TRUE);
+    ASSERT_TRUE(peek_event(task));
+    EXPECT_EQ(task.events.event[EV_KIND], KIND_REDRAW);
+    EXPECT_EQ(task.events.event[EV_WINDOW_NUMBER], 1);
+    EXPECT_FALSE(task.windows.windows[1].repaint_mark);
     RECT update{};
-    EXPECT_TRUE(GetUpdateRect(task.meter.windows[30].window, &update, FALSE))
+    EXPECT_TRUE(GetUpdateRect(task.windows.windows[30].window, &update, FALSE))
         << "the marked window is invalidated again";
 
-    ASSERT_TRUE(control::peek_event(task));
-    EXPECT_EQ(task.control.event[control::EV_WINDOW_NUMBER], 30);
-    EXPECT_FALSE(task.meter.windows[30].repaint_mark);
-    EXPECT_FALSE(control::peek_event(task)) << "no mark left: nothing more to paint";
+    ASSERT_TRUE(peek_event(task));
+    EXPECT_EQ(task.events.event[EV_WINDOW_NUMBER], 30);
+    EXPECT_FALSE(task.windows.windows[30].repaint_mark);
+    EXPECT_FALSE(peek_event(task)) << "no mark left: nothing more to paint";
 }
 
 TEST_F(FrameTest, RoutingStepRecordsTheMessageAndTheMouseKeys) {
     OPENW(task, 30, 100, 100, 200, 100, 0);
     pump(task);
     testing::press(150, 150);
-    ASSERT_TRUE(control::peek_event(task));  // the move
-    ASSERT_TRUE(control::peek_event(task));  // the press
-    const auto& ev = task.control.event;
-    EXPECT_EQ(ev[control::EV_MESSAGE], WM_LBUTTONDOWN);
-    EXPECT_EQ(ev[control::EV_KIND], control::KIND_MOUSE_DRAG);
-    EXPECT_EQ(ev[control::EV_MOUSE_X], 150);
-    EXPECT_EQ(ev[control::EV_MOUSE_Y], 150);
-    EXPECT_EQ(ev[control::EV_MOUSE_KEYS], 1);
-    EXPECT_EQ(ev[control::EV_WINDOW_NUMBER], 30);
-    EXPECT_EQ(ev[control::EV_HWND], task.meter.windows[30].window);
-    EXPECT_FALSE(control::peek_event(task));
-    EXPECT_EQ(ev[control::EV_KIND], 0) << "an empty step clears the record";
-    EXPECT_EQ(ev[control::EV_MESSAGE], 0);
+    ASSERT_TRUE(peek_event(task));  // the move
+    ASSERT_TRUE(peek_event(task));  // the press
+    const auto& ev = task.events.event;
+    EXPECT_EQ(ev[EV_MESSAGE], WM_LBUTTONDOWN);
+    EXPECT_EQ(ev[EV_KIND], KIND_MOUSE_DRAG);
+    EXPECT_EQ(ev[EV_MOUSE_X], 150);
+    EXPECT_EQ(ev[EV_MOUSE_Y], 150);
+    EXPECT_EQ(ev[EV_MOUSE_KEYS], 1);
+    EXPECT_EQ(ev[EV_WINDOW_NUMBER], 30);
+    EXPECT_EQ(ev[EV_HWND], task.windows.windows[30].window);
+    EXPECT_FALSE(peek_event(task));
+    EXPECT_EQ(ev[EV_KIND], 0) << "an empty step clears the record";
+    EXPECT_EQ(ev[EV_MESSAGE], 0);
 }
 
 // ---- handler slots ------------------------------------------------------------------------------
@@ -215,19 +214,19 @@ TEST_F(FrameTest, HandlerSlotsFallBackToOnMessage) {
     g_calls = &calls;
     OPENW(task, 30, 100, 100, 200, 100, 0);
     pump(task);
-    task.control.on_key = &on_key;
-    task.control.on_message = &on_message;
+    task.events.on_key = &on_key;
+    task.events.on_message = &on_message;
 
     testing::type("k");  // key down, char, key up: two key events
     testing::move_to(150, 150);
     for (int i = 0; i < 10; ++i) ONMENU(task);
-    task.control.on_button = &on_button;
+    task.events.on_button = &on_button;
     testing::move_to(151, 150);
     for (int i = 0; i < 10; ++i) ONMENU(task);
     EXPECT_EQ(calls, (std::vector<std::string>{"key", "key", "message", "button"}));
 
-    task.control.on_message = nullptr;
-    task.control.on_key = nullptr;
+    task.events.on_message = nullptr;
+    task.events.on_key = nullptr;
     calls.clear();
     testing::type("k");
     for (int i = 0; i < 10; ++i) ONMENU(task);

@@ -19,8 +19,8 @@ using testing::FrameTest;
 
 class GraphicsWindowTest : public FrameTest {
 protected:
-    HDC dc_of(int n) { return task.meter.windows[std::size_t(n)].dc; }
-    HWND hwnd_of(int n) { return task.meter.windows[std::size_t(n)].window; }
+    HDC dc_of(int n) { return task.windows.windows[std::size_t(n)].dc; }
+    HWND hwnd_of(int n) { return task.windows.windows[std::size_t(n)].window; }
     // A pop-up window with a thin border whose client area is w x h at the screen's corner.
     void open_client(int n, int w, int h) { OPENW(task, n, 0, 0, w + 2, h + 2, 0); }
 };
@@ -60,8 +60,8 @@ TEST_F(GraphicsWindowTest, ZeroSizeWindowIsOpenVisibleAndCurrent) {
     EXPECT_EQ(w->rect.top, 0);
     EXPECT_EQ(w->rect.right, w->rect.left);
     EXPECT_EQ(w->rect.bottom, w->rect.top);
-    EXPECT_EQ(task.meter.current, 1);
-    EXPECT_EQ(task.meter.current_dc, dc_of(1));
+    EXPECT_EQ(task.windows.current, 1);
+    EXPECT_EQ(task.windows.current_dc, dc_of(1));
 }
 
 TEST_F(GraphicsWindowTest, SecondOpenOnlyBringsToFrontAndKeepsThePicture) {
@@ -70,11 +70,11 @@ TEST_F(GraphicsWindowTest, SecondOpenOnlyBringsToFrontAndKeepsThePicture) {
     PLOT(task, 5, 5);
     const HWND first = hwnd_of(30);
     open_client(2, 50, 40);  // now on top and current
-    ASSERT_EQ(task.meter.current, 2);
+    ASSERT_EQ(task.windows.current, 2);
 
     OPENW(task, 30, 300, 300, 10, 10, 0x10);
     EXPECT_EQ(hwnd_of(30), first);
-    EXPECT_EQ(task.meter.current, 30);
+    EXPECT_EQ(task.windows.current, 30);
     const auto tree = testing::top_windows();
     ASSERT_FALSE(tree.empty());
     EXPECT_EQ(tree.front().handle, first) << testing::describe(tree);
@@ -88,19 +88,19 @@ TEST_F(GraphicsWindowTest, ClosingMakesTheHighestOpenWindowCurrent) {
     open_client(1, 20, 20);
     open_client(30, 20, 20);
     open_client(7, 20, 20);
-    ASSERT_EQ(task.meter.current, 7);
+    ASSERT_EQ(task.windows.current, 7);
 
     CLOSEW(task, 7);
-    EXPECT_EQ(task.meter.current, 30);
+    EXPECT_EQ(task.windows.current, 30);
     CLOSEW(task, 30);
-    EXPECT_EQ(task.meter.current, 1);
+    EXPECT_EQ(task.windows.current, 1);
     COLOR(task, 12);
     PLOT(task, 3, 4);
     EXPECT_EQ(GetPixel(dc_of(1), 3, 4), RGB(0, 0, 255)) << "drawing goes to window #1";
 
     CLOSEW(task, 1);
-    EXPECT_EQ(task.meter.current, meter::NO_WINDOW);
-    EXPECT_EQ(task.meter.current_dc, task.meter.memory_dc);
+    EXPECT_EQ(task.windows.current, NO_WINDOW);
+    EXPECT_EQ(task.windows.current_dc, task.windows.memory_dc);
     PLOT(task, 3, 4);  // lands on the memory DC, harmlessly
     EXPECT_TRUE(testing::top_windows().empty());
     CLOSEW(task, 1);  // a free slot: nothing happens
@@ -155,10 +155,10 @@ TEST_F(GraphicsWindowTest, PaletteFollowsTheDisplaysColourCount) {
     const HDC dc = dc_of(4);
     std::array<PALETTEENTRY, 256> two{}, many{}, sixteen{}, system{};
     // A DC that still has the default palette, as a new window's DC has when OPENW asks.
-    const HDC fresh = task.meter.memory_dc;
-    meter::palette_entries(fresh, 2, two.data());
-    meter::palette_entries(fresh, 256, many.data());
-    meter::palette_entries(fresh, 16, sixteen.data());
+    const HDC fresh = task.windows.memory_dc;
+    palette_entries(fresh, 2, two.data());
+    palette_entries(fresh, 256, many.data());
+    palette_entries(fresh, 16, sixteen.data());
     GetSystemPaletteEntries(fresh, 0, 256, system.data());
     const auto rgb = [](const PALETTEENTRY& e) { return RGB(e.peRed, e.peGreen, e.peBlue); };
     EXPECT_EQ(rgb(two[0]), RGB(255, 255, 255)) << "colour 0 is white on a 2-colour display";
@@ -284,12 +284,12 @@ TEST_F(GraphicsWindowTest, RepaintErasesInTheWindowColourAndMarksTheWindow) {
     POLYFILL(task, 4, xs, ys, 0, 0);
     InvalidateRect(hwnd_of(30), nullptr, TRUE);
     PEEKEVENT(task);
-    EXPECT_EQ(task.control.event[control::EV_KIND], control::KIND_REDRAW);
-    EXPECT_EQ(task.control.event[control::EV_WINDOW_NUMBER], 30);
-    EXPECT_EQ(task.control.event[control::EV_P9], 60);   // right of the paint rectangle
-    EXPECT_EQ(task.control.event[control::EV_P10], 40);  // bottom
+    EXPECT_EQ(task.events.event[EV_KIND], KIND_REDRAW);
+    EXPECT_EQ(task.events.event[EV_WINDOW_NUMBER], 30);
+    EXPECT_EQ(task.events.event[EV_P9], 60);   // right of the paint rectangle
+    EXPECT_EQ(task.events.event[EV_P10], 40);  // bottom
     EXPECT_EQ(GetPixel(dc_of(30), 30, 20), GetSysColor(COLOR_WINDOW)) << "no copy of the picture";
-    EXPECT_FALSE(task.meter.windows[30].repaint_mark) << "the routing step took the redraw";
+    EXPECT_FALSE(task.windows.windows[30].repaint_mark) << "the routing step took the redraw";
 }
 
 TEST_F(GraphicsWindowTest, WindowNumberOutsideTheTableIsError48) {

@@ -26,8 +26,8 @@ protected:
         CONTROL(task, "", 100, "edit", WS_TABSTOP | WS_BORDER, 160, 40, 200, 24);
         SHOWDIALOG(task, 0);
         OPENW(task, 30, 146, 154, 350, 175, 0);
-        while (control::peek_event(task)) {}
-        ASSERT_EQ(GetFocus(), task.meter.windows[30].window);
+        while (peek_event(task)) {}
+        ASSERT_EQ(GetFocus(), task.windows.windows[30].window);
     }
     HWND message_box_button(const std::string& label) {
         for (const auto& top : testing::top_windows())
@@ -46,7 +46,7 @@ protected:
 TEST_F(KeygetTest, ACharacterTypedIntoTheNumberedWindowEndsIt) {
     device.steps.push_back([] { testing::type("k"); });
     EXPECT_EQ(KEYGET(task), word_of('K', 'k'));
-    EXPECT_EQ(task.control.key_count, 0);
+    EXPECT_EQ(task.events.key_count, 0);
 }
 
 TEST_F(KeygetTest, ASpecialKeyEndsItButShiftAloneDoesNot) {
@@ -71,11 +71,11 @@ TEST_F(KeygetTest, SystemKeysDoNotEndIt) {
     device.steps.push_back([] { testing::key(VK_F1 + 4); });
     EXPECT_EQ(KEYGET(task), word_of(VK_F1 + 4, VK_F1 + 4));
     EXPECT_GE(device.runs, 3) << "a system key ended the wait";
-    EXPECT_EQ(task.control.key_count, 0);
+    EXPECT_EQ(task.events.key_count, 0);
 }
 
 TEST_F(KeygetTest, AKeyAlreadyInTheBufferEndsItAtOnce) {
-    control::push_key(task, 'q', 0x1071);
+    push_key(task, 'q', 0x1071);
     EXPECT_EQ(KEYGET(task), 0x1071);
     EXPECT_EQ(device.runs, 0);
 }
@@ -83,7 +83,7 @@ TEST_F(KeygetTest, AKeyAlreadyInTheBufferEndsItAtOnce) {
 TEST_F(KeygetTest, ClickingIntoTheDialogEndsItWithoutAKey) {
     device.steps.push_back([] { testing::click(300, 100); });  // inside the main dialog
     EXPECT_EQ(KEYGET(task), 0);
-    EXPECT_NE(GetFocus(), task.meter.windows[30].window);
+    EXPECT_NE(GetFocus(), task.windows.windows[30].window);
 }
 
 TEST_F(KeygetTest, NoFocusOrFocusOutsideTheNumberedWindowsEndsItAtOnce) {
@@ -98,18 +98,18 @@ TEST_F(KeygetTest, KeysTypedIntoTheDialogDoNotCount) {
     SetFocus(DLGITEM(task, 0, 100));
     testing::type("abc");
     EXPECT_EQ(KEYGET(task), 0);
-    EXPECT_EQ(task.control.key_count, 0);
+    EXPECT_EQ(task.events.key_count, 0);
 }
 
 TEST_F(KeygetTest, A100SecondSilenceSinceTheWindowOpenedEndsItAtOnce) {
     kernel::advance_clock(100000);
-    const HWND meter = task.meter.windows[30].window;
+    const HWND meter = task.windows.windows[30].window;
     InvalidateRect(meter, nullptr, TRUE);  // a repaint waits in the queue
     EXPECT_EQ(KEYGET(task), 0);
     EXPECT_EQ(device.runs, 0);
     RECT update{};
     EXPECT_FALSE(GetUpdateRect(meter, &update, FALSE)) << "every pending message was routed";
-    EXPECT_FALSE(task.meter.windows[30].repaint_mark);
+    EXPECT_FALSE(task.windows.windows[30].repaint_mark);
 }
 
 TEST_F(KeygetTest, ADiscardedMouseMessageMovesTheReferenceTime) {
@@ -134,7 +134,7 @@ TEST_F(KeygetTest, BreakAnsweredNoGoesOnWaiting) {
     const std::int32_t key = KEYGET(task);
     EXPECT_TRUE(asked);
     EXPECT_EQ(key, word_of('Z', 'z'));
-    EXPECT_TRUE(IsWindow(task.meter.windows[30].window));
+    EXPECT_TRUE(IsWindow(task.windows.windows[30].window));
 }
 
 // Keys stored before the wait began, a Break press among them, are not touched by the answer
@@ -142,9 +142,9 @@ TEST_F(KeygetTest, BreakAnsweredNoGoesOnWaiting) {
 // queue before the box came up is dropped; the e2e replay of Ctrl, then Break, shows that.)
 TEST_F(KeygetTest, BreakAnsweredNoKeepsTheKeysStoredBeforeTheWait) {
     const auto break_word = static_cast<std::uint16_t>(word_of(VK_CANCEL, VK_CANCEL));
-    control::ControlState& c = task.control;
-    c.keys[0] = control::KeyEntry{'q', static_cast<std::uint16_t>(word_of('Q', 'q'))};
-    c.keys[1] = control::KeyEntry{-VK_CANCEL, break_word};
+    EventState& c = task.events;
+    c.keys[0] = KeyEntry{'q', static_cast<std::uint16_t>(word_of('Q', 'q'))};
+    c.keys[1] = KeyEntry{-VK_CANCEL, break_word};
     c.key_count = 2;
     testing::key_down(VK_CANCEL);
     bool asked = false;

@@ -88,7 +88,7 @@ class Margin : public ConversionTest, public ::testing::WithParamInterface<Margi
 TEST_P(Margin, FromText) {
     const MarginCase& c = GetParam();
     int got = 0;
-    int error = error_of([&] { got = conversion::margin_value(*m_task, c.text); });
+    int error = error_of([&] { got = margin_value(*m_task, c.text); });
     if (c.margin == ERROR_3) {
         EXPECT_EQ(error, 3);
         ASSERT_EQ(m_box.shown.size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(ConversionTest, DecimalValues) {
         {"$80000000", -2147483648.0L},
     };
     for (const ValueCase& c : cases) {
-        EXPECT_EQ(conversion::VAL(*m_task, c.text), c.value) << c.text;
+        EXPECT_EQ(VAL(*m_task, c.text), c.value) << c.text;
     }
 }
 

@@ -16,24 +16,24 @@ using namespace platform;
 using testing::FrameTest;
 
 TEST_F(FrameTest, StartUpLeavesTheMemoryDcCurrentAndNothingOpen) {
-    EXPECT_NE(task.meter.memory_dc, 0);
-    EXPECT_EQ(task.meter.current, meter::NO_WINDOW);
-    EXPECT_EQ(task.meter.current_dc, task.meter.memory_dc);
-    EXPECT_EQ(task.control.screen_width, 640);
-    EXPECT_EQ(task.control.screen_height, 480);
-    EXPECT_TRUE(task.control.classes_registered);
+    EXPECT_NE(task.windows.memory_dc, 0);
+    EXPECT_EQ(task.windows.current, NO_WINDOW);
+    EXPECT_EQ(task.windows.current_dc, task.windows.memory_dc);
+    EXPECT_EQ(task.events.screen_width, 640);
+    EXPECT_EQ(task.events.screen_height, 480);
+    EXPECT_TRUE(task.events.classes_registered);
     EXPECT_TRUE(task.fpu_ready);
     EXPECT_TRUE(testing::top_windows().empty()) << "no window before the main program";
-    for (const auto& slot : task.meter.windows) EXPECT_EQ(slot.title, meter::DEFAULT_TITLE);
+    for (const auto& slot : task.windows.windows) EXPECT_EQ(slot.title, DEFAULT_TITLE);
 }
 
 TEST_F(FrameTest, DivisionTruncatesAndTrapsLikeTheProcessor) {
-    EXPECT_EQ(control::divide(task, 7, 2), 3);
-    EXPECT_EQ(control::divide(task, -7, 2), -3);
-    EXPECT_EQ(control::divide(task, 1000, 100), 10);
-    EXPECT_EQ(exit_code_of([&] { control::divide(task, 5, 0); }), 1);
+    EXPECT_EQ(divide(task, 7, 2), 3);
+    EXPECT_EQ(divide(task, -7, 2), -3);
+    EXPECT_EQ(divide(task, 1000, 100), 10);
+    EXPECT_EQ(exit_code_of([&] { divide(task, 5, 0); }), 1);
     EXPECT_EQ(errors.texts.back(), "ZEPRA Runtime Error  001");
-    EXPECT_EQ(exit_code_of([&] { control::divide(task, INT_MIN, -1); }), 1);
+    EXPECT_EQ(exit_code_of([&] { divide(task, INT_MIN, -1); }), 1);
 }
 
 }  // namespace

@@ -39,25 +39,25 @@ TEST_P(WindowProcTable, RecordsTheEvent) {
     DIALOG(task, 3, 50, 50, 300, 200, "D", WS_VISIBLE);
     CONTROL(task, "Go", 105, "button", BS_PUSHBUTTON, 10, 10, 60, 24);
     OPENW(task, 30, 100, 100, 200, 100, 0);  // current output window
-    while (control::peek_event(task)) {}
-    const HWND target = pc.target == Target::Window30  ? task.meter.windows[30].window
-                        : pc.target == Target::Window1 ? task.meter.windows[1].window
+    while (peek_event(task)) {}
+    const HWND target = pc.target == Target::Window30  ? task.windows.windows[30].window
+                        : pc.target == Target::Window1 ? task.windows.windows[1].window
                                                        : task.dialog.dialogs[3].window;
     LPARAM lparam = pc.lparam;
     if (pc.lparam_is_control)
         lparam = MAKELPARAM(DLGITEM(task, 3, 105), HIWORD(static_cast<DWORD>(pc.lparam)));
-    task.control.event.fill(0);
-    const int keys_before = task.control.key_count;
+    task.events.event.fill(0);
+    const int keys_before = task.events.key_count;
 
-    task.control.dialog_mode = pc.dialog_mode;
+    task.events.dialog_mode = pc.dialog_mode;
     const LRESULT answer = SendMessage(target, pc.message, pc.wparam, lparam);
-    task.control.dialog_mode = false;
+    task.events.dialog_mode = false;
 
-    const auto& ev = task.control.event;
-    EXPECT_EQ(ev[control::EV_KIND], pc.kind) << pc.name;
+    const auto& ev = task.events.event;
+    EXPECT_EQ(ev[EV_KIND], pc.kind) << pc.name;
     for (const auto& [index, value] : pc.entries)
         EXPECT_EQ(ev[std::size_t(index)], value) << pc.name << ": entry " << index;
-    EXPECT_EQ(task.control.key_count - keys_before, pc.keys_stored) << pc.name;
+    EXPECT_EQ(task.events.key_count - keys_before, pc.keys_stored) << pc.name;
     EXPECT_TRUE(IsWindow(target)) << pc.name << ": no message destroys the window";
     if (pc.message == WM_QUERYENDSESSION || pc.message == WM_INITDIALOG) {
         EXPECT_EQ(answer, 1) << pc.name;
@@ -277,25 +277,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FrameTest, SpecialKeysAndCharactersGoIntoTheKeyBufferAsPairs) {
     OPENW(task, 30, 0, 0, 100, 100, 0);
-    const HWND w = task.meter.windows[30].window;
+    const HWND w = task.windows.windows[30].window;
     SendMessage(w, WM_KEYDOWN, VK_F1, SCAN_F1);
     SendMessage(w, WM_CHAR, 'a', SCAN_A);
-    ASSERT_EQ(task.control.key_count, 2);
-    EXPECT_EQ(task.control.keys[0].code, -VK_F1);
-    EXPECT_EQ(task.control.keys[0].word, 0x3B00 + VK_F1);
-    EXPECT_EQ(task.control.keys[1].code, 'a');
-    EXPECT_EQ(task.control.keys[1].word, 0x1E61);
+    ASSERT_EQ(task.events.key_count, 2);
+    EXPECT_EQ(task.events.keys[0].code, -VK_F1);
+    EXPECT_EQ(task.events.keys[0].word, 0x3B00 + VK_F1);
+    EXPECT_EQ(task.events.keys[1].code, 'a');
+    EXPECT_EQ(task.events.keys[1].word, 0x1E61);
 }
 
 TEST_F(FrameTest, DoubleClickAddsItsBitToThePreviousMouseKeys) {
     OPENW(task, 30, 0, 0, 100, 100, 0);
-    const HWND w = task.meter.windows[30].window;
+    const HWND w = task.windows.windows[30].window;
     SendMessage(w, WM_LBUTTONDOWN, MK_LBUTTON | MK_MBUTTON, 0);
-    EXPECT_EQ(task.control.mouse_keys, 1 | 4);
+    EXPECT_EQ(task.events.mouse_keys, 1 | 4);
     SendMessage(w, WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
-    EXPECT_EQ(task.control.mouse_keys, 1 | 4 | 8);
+    EXPECT_EQ(task.events.mouse_keys, 1 | 4 | 8);
     SendMessage(w, WM_MOUSEMOVE, MK_RBUTTON, 0);
-    EXPECT_EQ(task.control.mouse_keys, 2);
+    EXPECT_EQ(task.events.mouse_keys, 2);
 }
 
 TEST_F(FrameTest, CloseRequestsFromThePlatformDestroyNothing) {
@@ -307,9 +307,9 @@ TEST_F(FrameTest, CloseRequestsFromThePlatformDestroyNothing) {
     testing::key(VK_F1 + 3);
     testing::key_up(VK_MENU);
     SendMessage(task.dialog.dialogs[0].window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    while (control::peek_event(task)) {}
+    while (peek_event(task)) {}
     EXPECT_TRUE(IsWindow(task.dialog.dialogs[0].window));
-    EXPECT_TRUE(IsWindow(task.meter.windows[1].window));
+    EXPECT_TRUE(IsWindow(task.windows.windows[1].window));
 }
 
 TEST_F(FrameTest, AfterADialogTookAMessageDialogModeIsClear) {
@@ -317,24 +317,24 @@ TEST_F(FrameTest, AfterADialogTookAMessageDialogModeIsClear) {
     CONTROL(task, "", 100, "edit", WS_TABSTOP | WS_BORDER, 10, 10, 100, 24);
     SHOWDIALOG(task, 0);
     testing::type("ab");
-    while (control::peek_event(task)) EXPECT_FALSE(task.control.dialog_mode);
+    while (peek_event(task)) EXPECT_FALSE(task.events.dialog_mode);
     // A window opened now gets ordinary handling: its close request raises kind 4.
     OPENW(task, 30, 0, 0, 50, 50, 0);
-    SendMessage(task.meter.windows[30].window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(task.control.event[control::EV_KIND], control::KIND_CLOSE);
+    SendMessage(task.windows.windows[30].window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(task.events.event[EV_KIND], KIND_CLOSE);
 }
 
 TEST_F(FrameTest, ClassNamesComeFromTheInstanceHandle) {
-    const std::string g = control::graphics_class_name(0x1a2b);
-    const std::string a = control::alert_class_name(0x1a2b);
+    const std::string g = graphics_class_name(0x1a2b);
+    const std::string a = alert_class_name(0x1a2b);
     EXPECT_EQ(g.substr(0, 4), "1a2b");
     EXPECT_EQ(a.substr(0, 4), "1a2b");
     EXPECT_EQ(g.size(), 6u);
     EXPECT_NE(g, a);
-    EXPECT_NE(control::graphics_class_name(0x1a2c), g);
+    EXPECT_NE(graphics_class_name(0x1a2c), g);
     // The classes of this task are registered: a window of each can be made.
-    const HWND w = CreateWindow(task.control.alert_class.c_str(), "", WS_POPUP, 0, 0, 10, 10, 0, 0,
-                                task.control.instance, nullptr);
+    const HWND w = CreateWindow(task.events.alert_class.c_str(), "", WS_POPUP, 0, 0, 10, 10, 0, 0,
+                                task.events.instance, nullptr);
     EXPECT_NE(w, 0);
     DestroyWindow(w);
 }
@@ -342,7 +342,7 @@ TEST_F(FrameTest, ClassNamesComeFromTheInstanceHandle) {
 TEST_F(FrameTest, FocusMakesAHiddenCaretThatBlinksAt300Ms) {
     OPENW(task, 30, 0, 0, 100, 100, 0);
     SetFocus(0);
-    SetFocus(task.meter.windows[30].window);
+    SetFocus(task.windows.windows[30].window);
     EXPECT_TRUE(SetCaretPos(1, 1)) << "the window has a caret";
     EXPECT_EQ(GetCaretBlinkTime(), 300);
     // Hidden: nothing of it shows in the new window's white client area.

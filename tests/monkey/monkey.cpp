@@ -325,7 +325,7 @@ void check_run(zepra::Program& task, bool finished, int exit_code) {
 }
 
 void watched_eval(zepra::Program& task) {
-    if (task.control.event[zepra::control::EV_CONTROL] != 105 || g_watch.watching) {
+    if (task.events.event[zepra::EV_CONTROL] != 105 || g_watch.watching) {
         zepra::P_EVALMESSAGE(task);
         return;
     }
@@ -355,7 +355,7 @@ void watched_eval(zepra::Program& task) {
     if (!g_watch.report) _exit(91);
     const int code = platform::screen::run_replay("script.replay", [] {
         zepra::Program task;
-        task.control.register_resources = &zepra::resources::register_program_icon;
+        task.events.register_resources = &zepra::resources::register_program_icon;
         return zepra::run_program_with(task, &zepra::P_CREATEDIALOG, &watched_eval);
     });
     const auto windows = platform::host::window_tree();

@@ -61,12 +61,12 @@ TEST_F(DispatchTest, OtherCommandsDoNothing) {
     device.steps.push_back([] { testing::key(VK_ESCAPE, 27); });  // a command with id 2
     device.steps.push_back([&] {
         dialog_intact = IsWindow(task.dialog.dialogs[0].window) &&
-                        IsWindow(task.meter.windows[1].window) &&
-                        task.meter.windows[30].window == 0;  // no conversion started
+                        IsWindow(task.windows.windows[1].window) &&
+                        task.windows.windows[30].window == 0;  // no conversion started
         // A control id beyond 16 bits is not looked at.
-        task.control.event[control::EV_CONTROL] = 65536 + 106;
+        task.events.event[EV_CONTROL] = 65536 + 106;
         P_EVALMESSAGE(task);
-        task.control.event[control::EV_CONTROL] = -1;
+        task.events.event[EV_CONTROL] = -1;
         P_EVALMESSAGE(task);
         went_on = true;
         click_control(106);

@@ -125,7 +125,7 @@ class FilterFlag : public ConversionTest, public ::testing::WithParamInterface<F
 
 TEST_P(FilterFlag, FlagAndGrab) {
     const FlagCase& c = GetParam();
-    conversion::OPEN(*m_task, "o", 2, m_dir.path("flag.out"), 128);
+    OPEN(*m_task, "o", 2, m_dir.path("flag.out"), 128);
     m_task->conv.L_COUNT = c.count_before;
     m_task->conv.L_FLAG = 7;
     m_task->conv.L_GRAB = c.byte;
@@ -189,15 +189,15 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoop) {
             m_task->channels.channel_capacity = capacity;
             std::string in = m_dir.write("rin", input);
             std::string out = m_dir.path("rout" + std::to_string(fast));
-            conversion::OPEN(*m_task, "i", 1, in, 128);
-            conversion::OPEN(*m_task, "o", 2, out, 128);
+            OPEN(*m_task, "i", 1, in, 128);
+            OPEN(*m_task, "o", 2, out, 128);
             if (fast) {
                 while (!conversion::convert_bytes(*m_task, step).at_end) {}
             } else {
                 conversion::convert_bytes_per_byte(*m_task, UINT64_MAX);
             }
-            conversion::CLOSE(*m_task, 1);
-            conversion::CLOSE(*m_task, 2);
+            CLOSE(*m_task, 1);
+            CLOSE(*m_task, 2);
             outputs[fast] = ScratchDir::read(out);
             finals[fast][0] = c->L_COUNT;
             finals[fast][1] = c->L_FLAG;
@@ -252,16 +252,16 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoopOnText) {
             c->L_GRAB = 0;
             m_task->channels.channel_capacity = capacity;
             std::string out = m_dir.path("tout" + std::to_string(fast));
-            conversion::OPEN(*m_task, "i", 1, m_dir.write("tin", input), 128);
-            conversion::OPEN(*m_task, "o", 2, out, 128);
+            OPEN(*m_task, "i", 1, m_dir.write("tin", input), 128);
+            OPEN(*m_task, "o", 2, out, 128);
             for (bool at_end = false; !at_end;) {
                 at_end = (fast ? conversion::convert_bytes(*m_task, step)
                                : conversion::convert_bytes_per_byte(*m_task, step))
                              .at_end;
                 states[fast].push_back({c->L_COUNT, c->L_FLAG, c->L_GRAB});
             }
-            conversion::CLOSE(*m_task, 1);
-            conversion::CLOSE(*m_task, 2);
+            CLOSE(*m_task, 1);
+            CLOSE(*m_task, 2);
             outputs[fast] = ScratchDir::read(out);
         }
         ASSERT_EQ(outputs[1], outputs[0]);

@@ -22,10 +22,10 @@ protected:
     void SetUp() override {
         platform::host::reset_platform();
         platform::host::set_device(nullptr);
-        ASSERT_TRUE(control::start_up(task));
+        ASSERT_TRUE(start_up(task));
         task.conv.X_INFILE = "notes.txt";
         P_SHOW_METER(task);
-        meter_window = task.meter.windows[30].window;
+        meter_window = task.windows.windows[30].window;
         ASSERT_NE(meter_window, 0);
     }
 

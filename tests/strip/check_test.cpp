@@ -32,19 +32,19 @@ void set_up(zepra::Program& task, const Settings& s) {
 CheckCounts counted(const std::string& path, const Settings& s) {
     zepra::Program task;
     set_up(task, s);
-    zepra::conversion::OPEN(task, "i", 1, path, 128);
+    zepra::OPEN(task, "i", 1, path, 128);
     CheckCounts k = zepra::strip::check_input(task);
-    zepra::conversion::CLOSEALL(task);
+    zepra::CLOSEALL(task);
     return k;
 }
 
 std::string converted(const std::string& in, const std::string& out, const Settings& s) {
     zepra::Program task;
     set_up(task, s);
-    zepra::conversion::OPEN(task, "i", 1, in, 128);
-    zepra::conversion::OPEN(task, "o", 2, out, 128);
+    zepra::OPEN(task, "i", 1, in, 128);
+    zepra::OPEN(task, "o", 2, out, 128);
     zepra::conversion::convert_bytes_per_byte(task, UINT64_MAX);
-    zepra::conversion::CLOSEALL(task);
+    zepra::CLOSEALL(task);
     return zepra::testing::read_file(out);
 }
 

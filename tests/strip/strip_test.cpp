@@ -285,10 +285,10 @@ TEST_F(Strip, ByteExactToTheProgramsLoop) {
         zepra::conversion::set_startup_defaults(task.conv);
         task.conv.L_C1 = std::stoi(margin);
         task.conv.L_CAR = cr ? 13 : 10;
-        zepra::conversion::OPEN(task, "i", 1, at("in").string(), 128);
-        zepra::conversion::OPEN(task, "o", 2, at("want").string(), 128);
+        zepra::OPEN(task, "i", 1, at("in").string(), 128);
+        zepra::OPEN(task, "o", 2, at("want").string(), 128);
         zepra::conversion::convert_bytes_per_byte(task, UINT64_MAX);
-        zepra::conversion::CLOSEALL(task);
+        zepra::CLOSEALL(task);
 
         std::vector<std::string> args{"--margin", margin, "in", "got"};
         if (cr) args.insert(args.begin(), "--cr");

@@ -39,13 +39,13 @@ std::string ConversionTest::convert(const std::string& input, bool fast) {
     std::string in = m_dir.write("in" + std::to_string(m_runs), input);
     std::string out = m_dir.path("out" + std::to_string(m_runs));
     Program& t = *m_task;
-    conversion::OPEN(t, "i", conversion::INPUT_CHANNEL, in, 128);
-    conversion::OPEN(t, "o", 2, out, 128);
+    OPEN(t, "i", conversion::INPUT_CHANNEL, in, 128);
+    OPEN(t, "o", 2, out, 128);
     conversion::ConvertResult r = fast ? conversion::convert_bytes(t, UINT64_MAX)
                                        : conversion::convert_bytes_per_byte(t, UINT64_MAX);
     EXPECT_TRUE(r.at_end);
-    conversion::CLOSE(t, conversion::INPUT_CHANNEL);
-    conversion::CLOSE(t, 2);
+    CLOSE(t, conversion::INPUT_CHANNEL);
+    CLOSE(t, 2);
     return ScratchDir::read(out);
 }
 

@@ -150,11 +150,11 @@ protected:
         platform::kernel::use_virtual_clock(0);
         platform::host::set_device(&device);
         task.error_box = &errors;
-        ASSERT_TRUE(control::start_up(task));
+        ASSERT_TRUE(start_up(task));
     }
     void TearDown() override {
         platform::host::set_device(nullptr);
-        control::bind_task(nullptr);
+        bind_task(nullptr);
         platform::host::reset_platform();
     }
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-namespace zepra::conversion {
+namespace zepra {
 
 namespace dos = platform::dos;
 
@@ -358,4 +358,4 @@ std::int64_t LOF(Task& task, int channel) {
     return static_cast<std::int64_t>(end.value);
 }
 
-}  // namespace zepra::conversion
+}  // namespace zepra

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace zepra::conversion {
+namespace zepra {
 
 constexpr std::size_t PATH_LIMIT = 240;  // paths handed to the file services are cut here
 constexpr std::uint8_t CTRL_Z = 26;
@@ -75,4 +75,4 @@ std::span<std::uint8_t> output_room(Task& task, int channel);
 // them: a buffer they fill is written out, and the bytes beyond it go into the next.
 void put_room(Task& task, int channel, std::size_t n);
 
-}  // namespace zepra::conversion
+}  // namespace zepra

@@ -7,7 +7,7 @@
 #include <new>
 #include <optional>
 
-namespace zepra::meter {
+namespace zepra {
 
 std::int16_t& IntArray::operator[](std::size_t index) {
     assert(index < m_count && "element of an array that DIM did not give");
@@ -43,9 +43,9 @@ std::int32_t READ(Task& task, DataReader& reader) {
     reader.position = end < block.size() ? end + 1 : end;
 
     const std::string_view item = block.substr(start, end - start);
-    const std::optional<long double> value = conversion::number_value(task, item);
+    const std::optional<long double> value = number_value(task, item);
     if (!value) raise_error(task, 47);
-    return conversion::truncate_to_long(task, *value);
+    return truncate_to_long(task, *value);
 }
 
 void RESTORE(DataReader& reader) { reader.position = 0; }
@@ -62,4 +62,4 @@ std::string join(std::string_view first, std::string_view second) {
     return joined;
 }
 
-}  // namespace zepra::meter
+}  // namespace zepra

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace zepra::meter {
+namespace zepra {
 
 // An array of 16-bit signed integers: either no elements, or the elements 0 to the bound
 // given to DIM. Reading or writing an element of an array without elements is a programmer
@@ -51,4 +51,4 @@ std::string decimal_text(std::int16_t value);
 std::string char_text(int code);
 std::string join(std::string_view first, std::string_view second);
 
-}  // namespace zepra::meter
+}  // namespace zepra

@@ -11,11 +11,9 @@ using namespace platform;
 
 namespace {
 
-bool in_dialog_range(int number) { return number >= 0 && number < dialog::DIALOG_COUNT; }
+bool in_dialog_range(int number) { return number >= 0 && number < DIALOG_COUNT; }
 
-dialog::DialogEntry& entry(Task& task, int number) {
-    return task.dialog.dialogs[std::size_t(number)];
-}
+DialogEntry& entry(Task& task, int number) { return task.dialog.dialogs[std::size_t(number)]; }
 
 // The font selected into a window's own DC: selecting the system font hands back the previous
 // one, which goes straight back in.
@@ -31,7 +29,7 @@ HFONT font_of(HWND window) {
 // The entry is emptied before the window goes, so that a termination sequence started again
 // from inside the destruction finds nothing left to close.
 void destroy_dialog(Task& task, int number) {
-    dialog::DialogEntry& e = entry(task, number);
+    DialogEntry& e = entry(task, number);
     const HWND hwnd = e.window;
     const HFONT font = e.font;
     e.window = 0;
@@ -47,8 +45,6 @@ void destroy_dialog(Task& task, int number) {
 }
 
 }  // namespace
-
-namespace dialog {
 
 std::string platform_text(const std::string& text) { return text.substr(0, TEXT_LIMIT); }
 
@@ -75,14 +71,12 @@ void close_all_dialogs(Task& task) {
     task.dialog.current = 0;
 }
 
-}  // namespace dialog
-
 void DIALOG(Task& task, int number, int x, int y, int w, int h, const std::string& caption,
             DWORD style) {
     CLOSEDIALOG(task, number);
-    const std::string title = dialog::platform_text(caption);
-    const HWND hwnd = CreateWindow(task.control.graphics_class.c_str(), title.c_str(), style, x, y,
-                                   w, h, 0, 0, task.control.instance, nullptr);
+    const std::string title = platform_text(caption);
+    const HWND hwnd = CreateWindow(task.events.graphics_class.c_str(), title.c_str(), style, x, y,
+                                   w, h, 0, 0, task.events.instance, nullptr);
     entry(task, number).window = hwnd;
     task.dialog.current = hwnd;
     if (hwnd == 0) raise_error(task, -12);
@@ -90,16 +84,16 @@ void DIALOG(Task& task, int number, int x, int y, int w, int h, const std::strin
 
 void CONTROL(Task& task, const std::string& text, int id, const std::string& class_name,
              DWORD style, int x, int y, int w, int h) {
-    const std::string cls = dialog::platform_text(class_name);
-    const std::string label = dialog::platform_text(text);
+    const std::string cls = platform_text(class_name);
+    const std::string label = platform_text(text);
     if (task.dialog.current == 0) {
-        if (task.meter.current_window == 0) raise_error(task, 49);
-        task.dialog.current = task.meter.current_window;
+        if (task.windows.current_window == 0) raise_error(task, 49);
+        task.dialog.current = task.windows.current_window;
     }
     const HWND parent = task.dialog.current;
     const HWND control =
         CreateWindow(cls.c_str(), label.c_str(), style | WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
-                     static_cast<HMENU>(id), task.control.instance, nullptr);
+                     static_cast<HMENU>(id), task.events.instance, nullptr);
     if (control == 0) return;  // the dialog simply lacks it
     SendMessage(control, WM_SETFONT, font_of(parent), MAKELPARAM(TRUE, 0));
 }
@@ -137,7 +131,7 @@ HWND DLGITEM(Task& task, int number, int id) {
 
 void DLGFILL(Task& task, int number, DWORD colour) {
     if (!in_dialog_range(number)) return;
-    dialog::DialogEntry& e = entry(task, number);
+    DialogEntry& e = entry(task, number);
     if (e.fill != 0) DeleteObject(e.fill);
     e.fill = 0;
     if (colour == 0) return;
@@ -147,7 +141,7 @@ void DLGFILL(Task& task, int number, DWORD colour) {
 
 LRESULT SENDMSG(Task& task, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     HWND target = window;
-    if (window < meter::WINDOW_COUNT) target = task.meter.windows[window].window;
+    if (window < WINDOW_COUNT) target = task.windows.windows[window].window;
     if (target == 0 || !IsWindow(target)) raise_error(task, 49);
     return SendMessage(target, message, wparam, lparam);
 }

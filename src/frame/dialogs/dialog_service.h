@@ -22,8 +22,6 @@ void DLGFILL(Task& task, int number, platform::DWORD colour);
 platform::LRESULT SENDMSG(Task& task, platform::HWND window, platform::UINT message,
                           platform::WPARAM wparam, platform::LPARAM lparam);
 
-namespace dialog {
-
 // The copy a text gets before it is handed to the platform: its first 240 characters.
 std::string platform_text(const std::string& text);
 // The dialog number (0 to 32) whose window is `hwnd`, or -1.
@@ -31,5 +29,4 @@ int dialog_number(const Task& task, platform::HWND hwnd);
 // Destroys every dialog 0 to 31 and deletes every fill brush (termination).
 void close_all_dialogs(Task& task);
 
-}  // namespace dialog
 }  // namespace zepra

@@ -41,7 +41,7 @@ HICON load_alert_icon(const Task& task, int type) {
     case 4:
         return LoadIcon(0, IDI_ASTERISK);
     case 5:
-        return LoadIcon(task.control.instance, 1);
+        return LoadIcon(task.events.instance, 1);
     default:
         return 0;
     }
@@ -110,12 +110,10 @@ void track_press(Task& task, HWND box, const MSG& msg) {
         GetWindowRect(under, &r);
         pressed = point_in(r, cursor);
     }
-    if (pressed) task.control.alert_result = GetDlgCtrlID(under);
+    if (pressed) task.events.alert_result = GetDlgCtrlID(under);
 }
 
 }  // namespace
-
-namespace control {
 
 AlertLayout layout_alert(int type, const std::string& text, const std::string& buttons, int bx,
                          int by, int icon_cx, int icon_cy, int screen_w, int screen_h, bool* ok) {
@@ -174,26 +172,24 @@ AlertLayout layout_alert(int type, const std::string& text, const std::string& b
     return a;
 }
 
-}  // namespace control
-
 int ALERT(Task& task, int type, const std::string& text, int default_button,
           const std::string& buttons) {
-    control::ControlState& c = task.control;
-    while (control::peek_event(task)) {}
+    EventState& c = task.events;
+    while (peek_event(task)) {}
 
     const LONG units = GetDialogBaseUnits();
     const int bx = LOWORD(static_cast<DWORD>(units));
     const int by = HIWORD(static_cast<DWORD>(units));
     bool ok = false;
-    const control::AlertLayout a = control::layout_alert(
-        type, text, buttons, bx, by, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), &ok);
+    const AlertLayout a = layout_alert(type, text, buttons, bx, by, GetSystemMetrics(SM_CXICON),
+                                       GetSystemMetrics(SM_CYICON), GetSystemMetrics(SM_CXSCREEN),
+                                       GetSystemMetrics(SM_CYSCREEN), &ok);
     if (!ok) return -1;
 
     const HWND box = CreateWindow(c.alert_class.c_str(), "", 0x90400002u, a.x, a.y, a.w, a.h, 0, 0,
                                   c.instance, nullptr);
     if (box == 0) raise_error(task, -12);
-    task.dialog.dialogs[dialog::ALERT_DIALOG].window = box;
+    task.dialog.dialogs[ALERT_DIALOG].window = box;
     c.alert_result = -1;
     c.alert_buttons = a.button_count;
 
@@ -245,7 +241,7 @@ int ALERT(Task& task, int type, const std::string& text, int default_button,
     DestroyWindow(box);
     ReleaseCapture();
     c.alert_buttons = 0;
-    task.dialog.dialogs[dialog::ALERT_DIALOG].window = 0;
+    task.dialog.dialogs[ALERT_DIALOG].window = 0;
     return result;
 }
 

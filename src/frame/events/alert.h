@@ -16,8 +16,6 @@ namespace zepra {
 int ALERT(Task& task, int type, const std::string& text, int default_button,
           const std::string& buttons);
 
-namespace control {
-
 // The box's geometry, computed from the base units and the icon size before anything is made.
 struct AlertLayout {
     int lines = 0;                   // L
@@ -37,5 +35,4 @@ struct AlertLayout {
 AlertLayout layout_alert(int type, const std::string& text, const std::string& buttons, int bx,
                          int by, int icon_cx, int icon_cy, int screen_w, int screen_h, bool* ok);
 
-}  // namespace control
 }  // namespace zepra

@@ -12,15 +12,13 @@ namespace zepra {
 
 using namespace platform;
 
-namespace control {
-
 namespace {
 
 bool offer_to_dialogs(Task& task, MSG& msg) {
     // Dialog mode covers exactly the offering of one message to the dialogs, also when a
     // window procedure inside it ends the program.
-    const FlagScope dialog_mode(task.control.dialog_mode);
-    for (int d = 0; d <= dialog::ALERT_DIALOG; ++d) {
+    const FlagScope dialog_mode(task.events.dialog_mode);
+    for (int d = 0; d <= ALERT_DIALOG; ++d) {
         const HWND hwnd = task.dialog.dialogs[std::size_t(d)].window;
         if (hwnd != 0 && IsDialogMessage(hwnd, &msg)) return true;
     }
@@ -30,7 +28,7 @@ bool offer_to_dialogs(Task& task, MSG& msg) {
 }  // namespace
 
 void route_message(Task& task, MSG& msg) {
-    ControlState& c = task.control;
+    EventState& c = task.events;
     c.reference_time = msg.time;
     // The platform posts WM_QUIT only when the session ends; the program has no window left
     // to be asked, so it ends the same way a shut-down does.
@@ -50,14 +48,14 @@ void route_message(Task& task, MSG& msg) {
 }
 
 void finish_routing(Task& task, const MSG& msg) {
-    ControlState& c = task.control;
+    EventState& c = task.events;
     auto& ev = c.event;
     ev[EV_MOUSE_KEYS] = c.mouse_keys;
-    const int n = meter::window_number(task, msg.hwnd);
+    const int n = window_number(task, msg.hwnd);
     if (n > 0) ev[EV_WINDOW_NUMBER] = n;
-    if (ev[EV_KIND] == KIND_REDRAW && n != meter::NO_WINDOW)
-        task.meter.windows[std::size_t(n)].repaint_mark = false;
-    for (const meter::GraphicsSlot& slot : task.meter.windows) {
+    if (ev[EV_KIND] == KIND_REDRAW && n != NO_WINDOW)
+        task.windows.windows[std::size_t(n)].repaint_mark = false;
+    for (const GraphicsSlot& slot : task.windows.windows) {
         if (slot.window != 0 && slot.repaint_mark) {
             InvalidateRect(slot.window, nullptr, TRUE);
             break;
@@ -66,7 +64,7 @@ void finish_routing(Task& task, const MSG& msg) {
 }
 
 bool peek_event(Task& task) {
-    task.control.event.fill(0);
+    task.events.event.fill(0);
     MSG msg{};
     if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) return false;
     route_message(task, msg);
@@ -75,7 +73,7 @@ bool peek_event(Task& task) {
 }
 
 Handler handler_for(const Task& task, int kind) {
-    const ControlState& c = task.control;
+    const EventState& c = task.events;
     Handler chosen = nullptr;
     switch (kind) {
     case KIND_NONE:
@@ -97,14 +95,11 @@ Handler handler_for(const Task& task, int kind) {
     return chosen != nullptr ? chosen : c.on_message;
 }
 
-}  // namespace control
-
-void PEEKEVENT(Task& task) { control::peek_event(task); }
+void PEEKEVENT(Task& task) { peek_event(task); }
 
 void ONMENU(Task& task) {
-    control::peek_event(task);
-    if (const control::Handler h = control::handler_for(task, task.control.event[control::EV_KIND]))
-        h(task);
+    peek_event(task);
+    if (const Handler h = handler_for(task, task.events.event[EV_KIND])) h(task);
 }
 
 }  // namespace zepra

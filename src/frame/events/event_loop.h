@@ -10,8 +10,6 @@ namespace zepra {
 void PEEKEVENT(Task& task);
 void ONMENU(Task& task);
 
-namespace control {
-
 // Steps 3 to 5 of PEEKEVENT for a message already taken: copy it into the event record,
 // offer it to dialogs 0 to 32 in dialog mode, otherwise translate and dispatch it.
 void route_message(Task& task, platform::MSG& msg);
@@ -22,5 +20,4 @@ bool peek_event(Task& task);
 // Which handler slot an event kind calls, after the fallback to ON MESSAGE (may be null).
 Handler handler_for(const Task& task, int kind);
 
-}  // namespace control
 }  // namespace zepra

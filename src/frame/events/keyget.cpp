@@ -22,10 +22,10 @@ constexpr DWORD IDLE_LIMIT_MS = 100000;
 // `stored_before` on) are dropped. Keys stored before the wait began stay, Break presses among
 // them, and so does the order of the rest. (The character 3 that the press types is still in
 // the queue then, and the box's own loop takes it.)
-void drop_break_keys(control::ControlState& c, int stored_before) {
+void drop_break_keys(EventState& c, int stored_before) {
     int kept = stored_before;
     for (int i = stored_before; i < c.key_count; ++i) {
-        const control::KeyEntry k = c.keys[std::size_t(i)];
+        const KeyEntry k = c.keys[std::size_t(i)];
         if (k.code != -VK_CANCEL) c.keys[std::size_t(kept++)] = k;
     }
     c.key_count = kept;
@@ -33,16 +33,16 @@ void drop_break_keys(control::ControlState& c, int stored_before) {
 
 void break_check(Task& task, int stored_before) {
     if (!(GetAsyncKeyState(VK_CANCEL) & 0x8000)) return;
-    const int answer = MessageBox(task.meter.current_window, "Stop ?", nullptr,
+    const int answer = MessageBox(task.windows.current_window, "Stop ?", nullptr,
                                   MB_YESNO | MB_ICONHAND | MB_TASKMODAL);
     if (answer == IDYES) raise_error(task, -128);
-    drop_break_keys(task.control, stored_before);
+    drop_break_keys(task.events, stored_before);
 }
 
 }  // namespace
 
 std::int32_t KEYGET(Task& task) {
-    control::ControlState& c = task.control;
+    EventState& c = task.events;
     const int stored_before = c.key_count;   // the wait takes keys only when it ends
     const FlagScope waiting(c.key_waiting);  // marks the wait for the window procedure
     for (;;) {
@@ -58,18 +58,18 @@ std::int32_t KEYGET(Task& task) {
             c.reference_time = msg.time;
         if (c.shutdown_answered) return 0;
         if (PeekMessage(&msg, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-            control::route_message(task, msg);
+            route_message(task, msg);
         } else if (GetCurrentTime() - c.reference_time >= IDLE_LIMIT_MS) {
             while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-                control::route_message(task, msg);
-                control::finish_routing(task, msg);
+                route_message(task, msg);
+                finish_routing(task, msg);
             }
             return 0;
         }
 
         const HWND focus = GetFocus();
         if (focus == 0) return 0;
-        if (meter::window_number(task, focus) == meter::NO_WINDOW) return 0;
+        if (window_number(task, focus) == NO_WINDOW) return 0;
     }
 }
 

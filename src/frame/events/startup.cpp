@@ -20,8 +20,6 @@ namespace zepra {
 
 using namespace platform;
 
-namespace control {
-
 namespace {
 
 class MessageBoxErrorBox final : public ErrorBox {
@@ -33,9 +31,9 @@ public:
 
 // Nothing open, nothing pending: the state start-up begins with and termination leaves.
 void reset_frame_state(Task& task) {
-    meter::reset_windows(task);
+    reset_windows(task);
     task.dialog.current = 0;
-    ControlState& c = task.control;
+    EventState& c = task.events;
     c.dialog_mode = false;
     c.break_flag = false;
     c.key_count = 0;
@@ -53,10 +51,10 @@ ErrorBox& message_box_error_box() {
 // fill brushes, and the memory DC. Each slot is emptied before what it held is destroyed, so
 // a sequence started again from inside goes on with what is still open.
 void close_frame(Task& task) {
-    for (int n = 0; n < meter::WINDOW_COUNT; ++n) CLOSEW(task, n);
-    dialog::close_all_dialogs(task);
-    const HDC memory = task.meter.memory_dc;
-    task.meter.memory_dc = 0;
+    for (int n = 0; n < WINDOW_COUNT; ++n) CLOSEW(task, n);
+    close_all_dialogs(task);
+    const HDC memory = task.windows.memory_dc;
+    task.windows.memory_dc = 0;
     reset_frame_state(task);
     if (memory != 0) DeleteDC(memory);
     if (GetCapture() != 0) ReleaseCapture();
@@ -64,7 +62,7 @@ void close_frame(Task& task) {
 
 bool start_up(Task& task) {
     bind_task(&task);
-    ControlState& c = task.control;
+    EventState& c = task.events;
     c.instance = InitTask();
     WaitEvent(0);
     InitApp(c.instance);
@@ -72,7 +70,7 @@ bool start_up(Task& task) {
     register_classes(task);
 
     const HDC screen = GetDC(0);
-    task.meter.memory_dc = CreateCompatibleDC(screen);
+    task.windows.memory_dc = CreateCompatibleDC(screen);
     ReleaseDC(0, screen);
 
     SetHandleCount(24);
@@ -101,8 +99,6 @@ std::int32_t divide(Task& task, std::int32_t dividend, std::int32_t divisor) {
     return dividend / divisor;
 }
 
-}  // namespace control
-
 namespace {
 
 // Memory that could not be had, anywhere in the program or the platform below it, is the
@@ -120,7 +116,7 @@ namespace {
             terminate(task, -12);
         } catch (const std::bad_alloc&) {
             try {
-                conversion::CLOSEALL(task);
+                CLOSEALL(task);
             } catch (const std::bad_alloc&) {}
             throw ProcessExit{-12 & 0xFF};
         }
@@ -129,7 +125,7 @@ namespace {
 
 }  // namespace
 
-int run_task(Task& task, control::Handler main_program) {
+int run_task(Task& task, Handler main_program) {
     // A task's file names are its windows' text: Latin-1, which the file services spell in
     // UTF-8 on the disk, for as long as the task runs.
     platform::dos::use_latin1_names(true);
@@ -138,7 +134,7 @@ int run_task(Task& task, control::Handler main_program) {
     } bytes_after;
     try {
         try {
-            if (!control::start_up(task)) {
+            if (!start_up(task)) {
                 MessageBox(0, "Need 386 or better", nullptr, MB_ICONHAND);
                 terminate(task, 255);
             }
@@ -148,7 +144,7 @@ int run_task(Task& task, control::Handler main_program) {
             out_of_memory(task);
         }
     } catch (const ProcessExit& exit) {
-        control::bind_task(nullptr);
+        bind_task(nullptr);
         return exit.code;
     }
 }

@@ -12,9 +12,7 @@ namespace zepra {
 // The screen device (live or replay) must be set before. Errors are shown with the
 // platform's MessageBox unless task.error_box is already set. `main_program` never returns:
 // it ends through the termination sequence. Returns the exit code.
-int run_task(Task& task, control::Handler main_program);
-
-namespace control {
+int run_task(Task& task, Handler main_program);
 
 // Start-up steps 1 to 11. Returns false when the processor is an 80286 (the caller then shows
 // "Need 386 or better" and ends with 255).
@@ -28,5 +26,4 @@ void close_frame(Task& task);
 // quotient that does not fit is run-time error 1.
 std::int32_t divide(Task& task, std::int32_t dividend, std::int32_t divisor);
 
-}  // namespace control
 }  // namespace zepra

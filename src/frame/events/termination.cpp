@@ -18,7 +18,7 @@ void terminate(Task& task, int exit_code) {
     // The hook empties each slot before it closes what the slot held, so that a sequence
     // started again after an error in it goes on with what is still open.
     if (task.close_windows) task.close_windows(task);
-    conversion::CLOSEALL(task);
+    CLOSEALL(task);
     fpu_release(task);
     throw ProcessExit{exit_code & 0xFF};
 }

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace zepra::control {
+namespace zepra {
 
 using namespace platform;
 
@@ -58,13 +58,13 @@ bool is_mouse_message(UINT message) { return message >= WM_MOUSEFIRST && message
 
 // The dialog (0 to 32) that owns a command: the command's window itself or its parent.
 int command_dialog(const Task& task, HWND hwnd) {
-    const int d = dialog::dialog_number(task, hwnd);
+    const int d = dialog_number(task, hwnd);
     if (d >= 0) return d;
-    return dialog::dialog_number(task, GetParent(hwnd));
+    return dialog_number(task, GetParent(hwnd));
 }
 
 LRESULT on_mouse(Task& task, HWND hwnd, UINT message, WPARAM wparam) {
-    ControlState& c = task.control;
+    EventState& c = task.events;
     switch (message) {
     case WM_LBUTTONDBLCLK:
         c.mouse_keys |= 0x08;
@@ -79,17 +79,17 @@ LRESULT on_mouse(Task& task, HWND hwnd, UINT message, WPARAM wparam) {
         c.mouse_keys = ((wparam & MK_LBUTTON) ? 1 : 0) | ((wparam & MK_RBUTTON) ? 2 : 0) |
                        ((wparam & MK_MBUTTON) ? 4 : 0);
     }
-    const int n = meter::window_number(task, hwnd);
+    const int n = window_number(task, hwnd);
     c.event[EV_KIND] = KIND_MOUSE;
     c.event[EV_P7] = n > 0 ? n : 0;
     const bool button_down = (wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
-    if (button_down && n != meter::NO_WINDOW && n == task.meter.current)
+    if (button_down && n != NO_WINDOW && n == task.windows.current)
         c.event[EV_KIND] = KIND_MOUSE_DRAG;
     return 0;
 }
 
 void on_paint(Task& task, HWND hwnd) {
-    ControlState& c = task.control;
+    EventState& c = task.events;
     PAINTSTRUCT ps{};
     BeginPaint(hwnd, &ps);
     const RECT& r = ps.rcPaint;
@@ -97,14 +97,14 @@ void on_paint(Task& task, HWND hwnd) {
     c.event[EV_P8] = r.top;
     c.event[EV_P9] = r.right;
     c.event[EV_P10] = r.bottom;
-    const int n = meter::window_number(task, hwnd);
-    if (n != meter::NO_WINDOW) {
+    const int n = window_number(task, hwnd);
+    if (n != NO_WINDOW) {
         c.event[EV_KIND] = KIND_REDRAW;
         c.event[EV_WINDOW_NUMBER] = n;
-        meter::repaint(task, n, ps.hdc, r);
+        repaint(task, n, ps.hdc, r);
     } else {
-        const int d = dialog::dialog_number(task, hwnd);
-        if (d >= 0 && d < dialog::DIALOG_COUNT) {
+        const int d = dialog_number(task, hwnd);
+        if (d >= 0 && d < DIALOG_COUNT) {
             const HBRUSH fill = task.dialog.dialogs[std::size_t(d)].fill;
             if (fill != 0) {
                 const HGDIOBJ old = SelectObject(ps.hdc, fill);
@@ -137,7 +137,7 @@ std::string graphics_class_name(HINSTANCE instance) { return class_name(instance
 std::string alert_class_name(HINSTANCE instance) { return class_name(instance, ALERT_TAG); }
 
 bool register_classes(Task& task) {
-    ControlState& c = task.control;
+    EventState& c = task.events;
     c.graphics_class = graphics_class_name(c.instance);
     c.alert_class = alert_class_name(c.instance);
     WNDCLASS wc{};
@@ -174,7 +174,7 @@ int resolve_command(HWND dialog) {
 }
 
 void push_key(Task& task, std::int16_t code, std::uint16_t word) {
-    ControlState& c = task.control;
+    EventState& c = task.events;
     if (c.key_count >= KEY_BUFFER_SIZE) return;  // a full buffer drops the key
     c.keys[std::size_t(c.key_count++)] = KeyEntry{code, word};
 }
@@ -183,7 +183,7 @@ LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     Task* bound = g_task;
     if (bound == nullptr) return IsWindow(hwnd) ? DefWindowProc(hwnd, message, wparam, lparam) : 0;
     Task& task = *bound;
-    ControlState& c = task.control;
+    EventState& c = task.events;
     auto& ev = c.event;
     const bool dialog_mode = c.dialog_mode;
 
@@ -217,7 +217,7 @@ LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             if (d >= 0) {
                 ev[EV_DIALOG] = d;
                 ev[EV_CONTROL] = id;
-                if (d == dialog::ALERT_DIALOG && notification == 0) c.alert_result = id;
+                if (d == ALERT_DIALOG && notification == 0) c.alert_result = id;
             }
         }
         return default_handling();
@@ -266,9 +266,9 @@ LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         ev[EV_P9] = wparam;
         ev[EV_P7] = LOWORD(static_cast<DWORD>(lparam));
         ev[EV_P8] = HIWORD(static_cast<DWORD>(lparam));
-        if (hwnd != 0 && hwnd == task.meter.current_window) {
-            task.meter.output_width = ev[EV_P7];
-            task.meter.output_height = ev[EV_P8];
+        if (hwnd != 0 && hwnd == task.windows.current_window) {
+            task.windows.output_width = ev[EV_P7];
+            task.windows.output_height = ev[EV_P8];
         }
         return default_handling();
     }
@@ -276,7 +276,7 @@ LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         on_paint(task, hwnd);
         return 0;
     case WM_ERASEBKGND:
-        if (hwnd == task.dialog.dialogs[dialog::ALERT_DIALOG].window) {
+        if (hwnd == task.dialog.dialogs[ALERT_DIALOG].window) {
             RECT r{};
             GetClientRect(hwnd, &r);
             FillRect(static_cast<HDC>(wparam), &r,
@@ -289,8 +289,8 @@ LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         if (type != CTLCOLOR_BTN && type != CTLCOLOR_DLG && type != CTLCOLOR_STATIC)
             return default_handling();
         const HDC dc = static_cast<HDC>(wparam);
-        const int d = dialog::dialog_number(task, hwnd);
-        if (d == dialog::ALERT_DIALOG) {
+        const int d = dialog_number(task, hwnd);
+        if (d == ALERT_DIALOG) {
             SetBkMode(dc, TRANSPARENT);
             return GetStockObject(LTGRAY_BRUSH);
         }
@@ -324,4 +324,4 @@ LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
-}  // namespace zepra::control
+}  // namespace zepra

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zepra::control {
+namespace zepra {
 
 // The procedure reaches the running task through this binding (a window procedure gets no
 // context of its own). Start-up binds the task; tests bind a fresh one.
@@ -31,4 +31,4 @@ int resolve_command(platform::HWND dialog);
 // Stores a key in the key buffer if it has room.
 void push_key(Task& task, std::int16_t code, std::uint16_t word);
 
-}  // namespace zepra::control
+}  // namespace zepra

@@ -6,7 +6,7 @@
 #include <cfenv>
 #include <cmath>
 
-namespace zepra::conversion {
+namespace zepra {
 
 namespace {
 
@@ -151,4 +151,4 @@ std::int32_t margin_value(Task& task, std::string_view text) {
     return truncate_to_long(task, VAL(task, text));
 }
 
-}  // namespace zepra::conversion
+}  // namespace zepra

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace zepra::conversion {
+namespace zepra {
 
 // The value of the text's leading number: decimal (sign, point, exponent E or D), or a whole
 // number in base 16 ($, &H, &), 2 (%, &X) or 8 (&O, &Q). A text with no number gives 0.
@@ -25,4 +25,4 @@ std::int32_t truncate_to_long(Task& task, long double value);
 // The margin L_C1 that a margin text gives.
 std::int32_t margin_value(Task& task, std::string_view text);
 
-}  // namespace zepra::conversion
+}  // namespace zepra

@@ -3,7 +3,7 @@
 #include "platform/dos/dos.h"
 #include "platform/kernel/kernel.h"
 
-namespace zepra::conversion {
+namespace zepra {
 
 ChannelState::~ChannelState() {
     for (ChannelBlock& block : blocks) {
@@ -16,4 +16,4 @@ ChannelState::~ChannelState() {
     }
 }
 
-}  // namespace zepra::conversion
+}  // namespace zepra

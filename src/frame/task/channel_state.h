@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace zepra::conversion {
+namespace zepra {
 
 constexpr int CHANNEL_COUNT = 100;                // channel numbers 0 to 99
 constexpr int BLOCK_COUNT = 32;                   // at most 32 channels open at once
@@ -73,4 +73,4 @@ private:
     }
 };
 
-}  // namespace zepra::conversion
+}  // namespace zepra

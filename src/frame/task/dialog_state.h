@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace zepra::dialog {
+namespace zepra {
 
 constexpr int DIALOG_COUNT = 32;         // the program's numbers 0 to 31
 constexpr int ALERT_DIALOG = 32;         // the alert box's entry
@@ -23,4 +23,4 @@ struct DialogState {
     platform::HWND current = 0;  // the dialog that receives CONTROL's controls
 };
 
-}  // namespace zepra::dialog
+}  // namespace zepra

@@ -9,10 +9,8 @@
 #include <string>
 
 namespace zepra {
-struct Task;
-}
 
-namespace zepra::control {
+struct Task;
 
 // A handler: a parameterless procedure of the program.
 using Handler = void (*)(Task&);
@@ -60,7 +58,7 @@ struct KeyEntry {
     std::uint16_t word = 0;  // scan code * 256 + character code (or virtual key)
 };
 
-struct ControlState {
+struct EventState {
     std::array<std::int32_t, EVENT_ENTRIES> event{};
     bool dialog_mode = false;
 
@@ -100,4 +98,4 @@ struct ControlState {
     int alert_buttons = 0;
 };
 
-}  // namespace zepra::control
+}  // namespace zepra

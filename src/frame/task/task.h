@@ -17,16 +17,12 @@
 
 namespace zepra {
 
-namespace meter {
-
 // The read position into a DATA block, which the program hands the frame. A fresh one stands
 // at the first item of the first line.
 struct DataReader {
     std::string_view block;
     std::size_t position = 0;
 };
-
-}  // namespace meter
 
 // Shows the text of a run-time error and returns when the user has closed it. The program
 // shows the platform's message box; zepra-strip writes one line to standard error.
@@ -47,11 +43,11 @@ struct Task {
     Task(const Task&) = delete;
     Task& operator=(const Task&) = delete;
 
-    conversion::ChannelState channels;  // file channels
-    meter::MeterState meter;            // graphics window table, current output window
-    dialog::DialogState dialog;         // dialog table, current dialog
-    control::ControlState control;      // event record, key buffer, handler slots, classes
-    meter::DataReader data;             // the DATA read position
+    ChannelState channels;  // file channels
+    WindowState windows;    // graphics window table, current output window
+    DialogState dialog;     // dialog table, current dialog
+    EventState events;      // event record, key buffer, handler slots, classes
+    DataReader data;        // the DATA read position
 
     ErrorBox* error_box = nullptr;
     int last_error = 0;  // the last run-time error number, signed 8-bit

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-namespace zepra::meter {
+namespace zepra {
 
 constexpr int WINDOW_COUNT = 32;
 constexpr int NO_WINDOW = -1;  // no numbered window is current: drawing goes to the memory DC
@@ -25,7 +25,7 @@ struct GraphicsSlot {
     std::string title = DEFAULT_TITLE;
 };
 
-struct MeterState {
+struct WindowState {
     std::array<GraphicsSlot, WINDOW_COUNT> windows{};
     // The current output window: its number (or NO_WINDOW), handle and DC. With no window
     // open the DC is the memory DC made at start-up.
@@ -38,4 +38,4 @@ struct MeterState {
     int output_height = 0;
 };
 
-}  // namespace zepra::meter
+}  // namespace zepra

@@ -30,12 +30,12 @@ constexpr std::array<FlagStyle, 6> FLAG_STYLES{{
     {0x0200, WS_THICKFRAME},
 }};
 
-bool in_window_range(int n) { return n >= 0 && n < meter::WINDOW_COUNT; }
+bool in_window_range(int n) { return n >= 0 && n < WINDOW_COUNT; }
 
 void make_current(Task& task, int n) {
-    auto& m = task.meter;
-    if (n == meter::NO_WINDOW) {
-        m.current = meter::NO_WINDOW;
+    auto& m = task.windows;
+    if (n == NO_WINDOW) {
+        m.current = NO_WINDOW;
         m.current_window = 0;
         m.current_dc = m.memory_dc;
         return;
@@ -63,7 +63,7 @@ HPALETTE build_palette(Task& task, HDC dc) {
     std::memset(static_cast<void*>(pal), 0, sizeof(LOGPALETTE));
     pal->palVersion = 0x300;
     pal->palNumEntries = 256;
-    meter::palette_entries(dc, colours, pal->palPalEntry);
+    palette_entries(dc, colours, pal->palPalEntry);
     const HPALETTE palette = CreatePalette(pal);
     GlobalUnlock(block);
     GlobalFree(block);
@@ -80,8 +80,6 @@ void set_pen(HDC dc, COLORREF colour) {
 }
 
 }  // namespace
-
-namespace meter {
 
 DWORD style_from_flags(int flags) {
     DWORD style = WS_VISIBLE | WS_CLIPCHILDREN;
@@ -114,12 +112,12 @@ void palette_entries(HDC dc, long long colours, PALETTEENTRY* entries) {
 int window_number(const Task& task, HWND hwnd) {
     if (hwnd == 0) return NO_WINDOW;
     for (int n = 0; n < WINDOW_COUNT; ++n)
-        if (task.meter.windows[std::size_t(n)].window == hwnd) return n;
+        if (task.windows.windows[std::size_t(n)].window == hwnd) return n;
     return NO_WINDOW;
 }
 
 void reset_windows(Task& task) {
-    for (GraphicsSlot& slot : task.meter.windows) {
+    for (GraphicsSlot& slot : task.windows.windows) {
         slot.title = DEFAULT_TITLE;
         slot.repaint_mark = false;
         slot.repaint_fill = NO_FILL;
@@ -128,7 +126,7 @@ void reset_windows(Task& task) {
 }
 
 void repaint(Task& task, int n, HDC dc, const RECT& area) {
-    GraphicsSlot& slot = task.meter.windows[std::size_t(n)];
+    GraphicsSlot& slot = task.windows.windows[std::size_t(n)];
     slot.repaint_mark = true;
     if (slot.repaint_fill == NO_FILL) return;
     const HBRUSH brush = CreateSolidBrush(PALETTEINDEX(static_cast<WORD>(slot.repaint_fill)));
@@ -136,23 +134,21 @@ void repaint(Task& task, int n, HDC dc, const RECT& area) {
     DeleteObject(brush);
 }
 
-}  // namespace meter
-
 void OPENW(Task& task, int n, int x, int y, int w, int h, int flags) {
     if (!in_window_range(n)) raise_error(task, 48);
-    task.control.reference_time = GetCurrentTime();
+    task.events.reference_time = GetCurrentTime();
 
-    meter::GraphicsSlot& slot = task.meter.windows[std::size_t(n)];
+    GraphicsSlot& slot = task.windows.windows[std::size_t(n)];
     if (slot.window != 0) {
         make_current(task, n);
         BringWindowToTop(slot.window);
         return;
     }
-    slot.repaint_fill = meter::NO_FILL;
+    slot.repaint_fill = NO_FILL;
 
-    const DWORD style = meter::style_from_flags(flags);
-    const HWND hwnd = CreateWindow(task.control.graphics_class.c_str(), slot.title.c_str(), style,
-                                   x, y, w, h, 0, 0, task.control.instance, nullptr);
+    const DWORD style = style_from_flags(flags);
+    const HWND hwnd = CreateWindow(task.events.graphics_class.c_str(), slot.title.c_str(), style, x,
+                                   y, w, h, 0, 0, task.events.instance, nullptr);
     if (hwnd == 0) raise_error(task, -12);
     const HDC dc = GetDC(hwnd);
     if (dc == 0) {
@@ -191,7 +187,7 @@ void OPENW(Task& task, int n, int x, int y, int w, int h, int flags) {
 
 void CLOSEW(Task& task, int n) {
     if (!in_window_range(n)) return;
-    meter::GraphicsSlot& slot = task.meter.windows[std::size_t(n)];
+    GraphicsSlot& slot = task.windows.windows[std::size_t(n)];
     if (slot.window == 0) return;
 
     const HDC dc = slot.dc;
@@ -212,9 +208,9 @@ void CLOSEW(Task& task, int n) {
     slot.repaint_mark = false;
     DestroyWindow(hwnd);
 
-    int highest = meter::NO_WINDOW;
-    for (int i = meter::WINDOW_COUNT - 1; i >= 0; --i) {
-        if (task.meter.windows[std::size_t(i)].window != 0) {
+    int highest = NO_WINDOW;
+    for (int i = WINDOW_COUNT - 1; i >= 0; --i) {
+        if (task.windows.windows[std::size_t(i)].window != 0) {
             highest = i;
             break;
         }
@@ -223,14 +219,14 @@ void CLOSEW(Task& task, int n) {
 }
 
 void COLOR(Task& task, int colour) {
-    const HDC dc = task.meter.current_dc;
+    const HDC dc = task.windows.current_dc;
     const COLORREF ref = PALETTEINDEX(static_cast<WORD>(colour));
     set_pen(dc, ref);
     SetTextColor(dc, ref);
 }
 
 void BCOLOR(Task& task, int colour) {
-    SetBkColor(task.meter.current_dc, PALETTEINDEX(static_cast<WORD>(colour)));
+    SetBkColor(task.windows.current_dc, PALETTEINDEX(static_cast<WORD>(colour)));
 }
 
 void POLYFILL(Task& task, int k, std::span<const std::int16_t> x, std::span<const std::int16_t> y,
@@ -250,22 +246,22 @@ void POLYFILL(Task& task, int k, std::span<const std::int16_t> x, std::span<cons
         points[i].x = static_cast<std::int16_t>(x[std::size_t(i)] + x_offset);
         points[i].y = static_cast<std::int16_t>(y[std::size_t(i)] + y_offset);
     }
-    Polygon(task.meter.current_dc, points, count);
+    Polygon(task.windows.current_dc, points, count);
     GlobalUnlock(block);
     GlobalFree(block);
 }
 
 void PLOT(Task& task, int x, int y) {
-    const HDC dc = task.meter.current_dc;
+    const HDC dc = task.windows.current_dc;
     MoveTo(dc, x, y);
     SetPixel(dc, x, y, GetTextColor(dc));
 }
 
-void DRAWTO(Task& task, int x, int y) { LineTo(task.meter.current_dc, x, y); }
+void DRAWTO(Task& task, int x, int y) { LineTo(task.windows.current_dc, x, y); }
 
 void TEXT(Task& task, int x, int y, const std::string& text) {
     if (text.empty()) return;
-    TextOut(task.meter.current_dc, x, y, text.c_str(), static_cast<int>(text.size()));
+    TextOut(task.windows.current_dc, x, y, text.c_str(), static_cast<int>(text.size()));
 }
 
 }  // namespace zepra

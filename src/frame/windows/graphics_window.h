@@ -29,8 +29,6 @@ void PLOT(Task& task, int x, int y);
 void DRAWTO(Task& task, int x, int y);
 void TEXT(Task& task, int x, int y, const std::string& text);
 
-namespace meter {
-
 // The window style OPENW builds from its flags.
 platform::DWORD style_from_flags(int flags);
 // Fills the 256 entries of a new window's palette for a display of `colours` colours.
@@ -43,5 +41,4 @@ void reset_windows(Task& task);
 // The repaint: called by the window procedure between BeginPaint and EndPaint of window #n.
 void repaint(Task& task, int n, platform::HDC dc, const platform::RECT& area);
 
-}  // namespace meter
 }  // namespace zepra
