@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace zepra {
+namespace zepra::conversion {
 
 namespace {
 
@@ -37,11 +37,11 @@ void take_line_end(Program& task) {
 // Opens both files. Returns false when the run must not go on (the two paths name one file);
 // a missing input ends the program here.
 bool P_OPFILE(Program& task) {
-    conversion::ConversionVars& c = task.conv;
+    ConversionVars& c = task.conv;
     if (EXIST(c.X_INFILE) == 0) {
         c.L_D = ALERT(task, 1, "File NOT Found - Fatal Error!", 1, "Abort!");
         c.L_A = KEYGET(task);
-        P_BYE(task);
+        dialog::P_BYE(task);
     }
     // Opening the output would empty an input that is the same file before its first byte is
     // read. The paths are compared as the file services are given them.
@@ -65,21 +65,20 @@ bool P_OPFILE(Program& task) {
 // the termination writes out everything converted up to there.
 void P_DO_READ(Program& task) {
     constexpr std::uint64_t SHUTDOWN_LOOK = 64 * 1024;
-    conversion::ConversionVars& c = task.conv;
+    ConversionVars& c = task.conv;
     meter::MeterVars& m = task.meter_vars;
-    P_SHOW_METER(task);
+    meter::P_SHOW_METER(task);
     while (EOF_(task, 1) == 0) {
         std::uint64_t step = std::numeric_limits<std::uint64_t>::max();
         if (m.W_PERCENT < 100) {
             const std::int64_t need = c.L_METER_DIV - 10 + 1 - c.L_METER_COUNT;
             step = need < 1 ? 1 : static_cast<std::uint64_t>(need);
         }
-        const std::uint64_t done =
-            conversion::convert_bytes(task, std::min(step, SHUTDOWN_LOOK)).bytes;
+        const std::uint64_t done = convert_bytes(task, std::min(step, SHUTDOWN_LOOK)).bytes;
         c.L_METER_COUNT += static_cast<std::int64_t>(done);
         if (m.W_PERCENT < 100 && done == step) {
             m.W_PERCENT = static_cast<std::int16_t>(m.W_PERCENT + 10);
-            P_UPDATE_METER(task);
+            meter::P_UPDATE_METER(task);
         }
         platform::deliver_pending_shutdown();
     }
@@ -90,14 +89,14 @@ void P_DO_READ(Program& task) {
 void P_MAIN(Program& task) {
     RESTORE(task.data);
     take_line_end(task);
-    P_GETTEXT(task);
+    dialog::P_GETTEXT(task);
     if (P_OPFILE(task)) {
         P_DO_READ(task);
         CLOSE(task, 1);
         CLOSE(task, 2);  // writes out the last buffer
     }
     CLOSEDIALOG(task, 0);
-    P_CREATEDIALOG(task);
+    dialog::P_CREATEDIALOG(task);
 }
 
-}  // namespace zepra
+}  // namespace zepra::conversion

@@ -3,8 +3,8 @@
 
 #include "program/program_state.h"
 
-namespace zepra {
+namespace zepra::conversion {
 
 void P_MAIN(Program& task);
 
-}  // namespace zepra
+}  // namespace zepra::conversion

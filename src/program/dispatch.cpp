@@ -10,14 +10,14 @@
 #include "program/conversion_run.h"
 #include "program/main_dialog.h"
 
-namespace zepra {
+namespace zepra::dialog {
 
 void P_EVALMESSAGE(Program& task) {
     const std::int32_t id = task.events.event[EV_CONTROL];
     if (id < 0 || id > 65535) return;
     switch (id) {
     case 105:
-        P_MAIN(task);
+        conversion::P_MAIN(task);
         break;
     case 106:
         CLOSEDIALOG(task, 0);
@@ -39,4 +39,4 @@ void P_BYE(Program& task) {
     QUIT(task);
 }
 
-}  // namespace zepra
+}  // namespace zepra::dialog

@@ -4,7 +4,7 @@
 
 #include "program/program_state.h"
 
-namespace zepra {
+namespace zepra::dialog {
 
 void P_EVALMESSAGE(Program& task);
 
@@ -12,4 +12,4 @@ void P_EVALMESSAGE(Program& task);
 // window #1, then QUIT.
 [[noreturn]] void P_BYE(Program& task);
 
-}  // namespace zepra
+}  // namespace zepra::dialog

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace zepra {
+namespace zepra::dialog {
 
 namespace {
 
@@ -86,7 +86,7 @@ void P_GETTEXT(Program& task) {
 }
 
 void P_RADIOBUTTON(Program& task) {
-    dialog::MainDialogVars& d = task.main_dialog;
+    MainDialogVars& d = task.main_dialog;
     d.W_CHECK_TEST = platform::LOWORD(
         static_cast<platform::DWORD>(SENDMSG(task, d.W_RADIO1_ID, platform::BM_GETCHECK, 0, 0)));
     if (d.W_CHECK_TEST != 0) {
@@ -98,4 +98,4 @@ void P_RADIOBUTTON(Program& task) {
     if (platform::LOWORD(lf) != 0) task.conv.L_CAR = 10;
 }
 
-}  // namespace zepra
+}  // namespace zepra::dialog

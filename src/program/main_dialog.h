@@ -3,10 +3,10 @@
 
 #include "program/program_state.h"
 
-namespace zepra {
+namespace zepra::dialog {
 
 void P_CREATEDIALOG(Program& task);
 void P_GETTEXT(Program& task);
 void P_RADIOBUTTON(Program& task);
 
-}  // namespace zepra
+}  // namespace zepra::dialog

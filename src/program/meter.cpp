@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace zepra {
+namespace zepra::meter {
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr int PERCENT_X = 155, PERCENT_Y = 128;
 
 // The next rectangle's four corners from the DATA lines into W@X and W@Y.
 void read_corners(Program& task) {
-    meter::MeterVars& m = task.meter_vars;
+    MeterVars& m = task.meter_vars;
     for (m.W_I = 0; m.W_I <= 3; ++m.W_I) {
         const auto i = static_cast<std::size_t>(m.W_I);
         m.W_X[i] = static_cast<std::int16_t>(READ(task, task.data));
@@ -28,7 +28,7 @@ void read_corners(Program& task) {
 }
 
 void fill_corners(Program& task) {
-    const meter::MeterVars& m = task.meter_vars;
+    const MeterVars& m = task.meter_vars;
     POLYFILL(task, 4, m.W_X.view(), m.W_Y.view(), 0, 0);
 }
 
@@ -40,8 +40,6 @@ void draw_percentage(Program& task) {
 
 }  // namespace
 
-namespace meter {
-
 std::int16_t bar_edge(Program& task, std::int16_t percent) {
     const std::int32_t product = static_cast<std::int32_t>(percent) * 308;
     const double edge = std::trunc(product / 100.0) + 20.0;
@@ -51,10 +49,8 @@ std::int16_t bar_edge(Program& task, std::int16_t percent) {
     return static_cast<std::int16_t>(edge);
 }
 
-}  // namespace meter
-
 void P_SHOW_METER(Program& task) {
-    meter::MeterVars& m = task.meter_vars;
+    MeterVars& m = task.meter_vars;
     m.W_PERCENT = 0;
     m.W_BARCOL = 9;
     m.W_BACKCOL = 12;
@@ -95,8 +91,8 @@ void P_SHOW_METER(Program& task) {
 }
 
 void P_UPDATE_METER(Program& task) {
-    meter::MeterVars& m = task.meter_vars;
-    m.W_OFFSET = meter::bar_edge(task, m.W_PERCENT);
+    MeterVars& m = task.meter_vars;
+    m.W_OFFSET = bar_edge(task, m.W_PERCENT);
 
     COLOR(task, m.W_BARCOL);
     const std::int16_t xs[4] = {20, m.W_OFFSET, m.W_OFFSET, 20};
@@ -119,4 +115,4 @@ void P_UPDATE_METER(Program& task) {
     ERASE(m.W_Y);
 }
 
-}  // namespace zepra
+}  // namespace zepra::meter

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace zepra {
+namespace zepra::meter {
 
 // Opens and draws the meter at 0 %. Reads its three rectangles from the DATA lines, so the
 // read position must stand at the first line (START puts it there).
@@ -15,11 +15,8 @@ void P_SHOW_METER(Program& task);
 // meter: two beeps, the prompt, the key wait, CLOSEW #30 and both arrays erased.
 void P_UPDATE_METER(Program& task);
 
-namespace meter {
-
 // The bar's right edge for a percentage: 20 + (percent * 308 / 100), the product in 32 bits,
 // the division in floating point, both truncations toward zero, stored in 16 bits.
 std::int16_t bar_edge(Program& task, std::int16_t percent);
 
-}  // namespace meter
-}  // namespace zepra
+}  // namespace zepra::meter

@@ -40,7 +40,7 @@ int run_program_with(Program& program, ProgramProc create_dialog, ProgramProc ev
 
 int run_program(Program& program) {
     program.events.register_resources = &resources::register_program_icon;
-    return run_program_with(program, &P_CREATEDIALOG, &P_EVALMESSAGE);
+    return run_program_with(program, &dialog::P_CREATEDIALOG, &dialog::P_EVALMESSAGE);
 }
 
 }  // namespace zepra

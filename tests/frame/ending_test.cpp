@@ -49,7 +49,7 @@ void stand_in_handler(Program& task) {
         ++g_starts;
         write_buffered(task);
         if (g_on_start == OnStart::WriteThenFail) OPEN(task, "O", 3, g_failing, 0);
-        if (g_on_start == OnStart::WriteThenBye) P_BYE(task);
+        if (g_on_start == OnStart::WriteThenBye) dialog::P_BYE(task);
         break;
     case 106:
         CLOSEDIALOG(task, 0);

@@ -326,7 +326,7 @@ void check_run(zepra::Program& task, bool finished, int exit_code) {
 
 void watched_eval(zepra::Program& task) {
     if (task.events.event[zepra::EV_CONTROL] != 105 || g_watch.watching) {
-        zepra::P_EVALMESSAGE(task);
+        zepra::dialog::P_EVALMESSAGE(task);
         return;
     }
     g_watch.before = regular_files(fs::current_path());
@@ -334,7 +334,7 @@ void watched_eval(zepra::Program& task) {
     g_watch.meter_count = task.conv.L_METER_COUNT;
     g_watch.watching = true;
     try {
-        zepra::P_EVALMESSAGE(task);
+        zepra::dialog::P_EVALMESSAGE(task);
     } catch (const zepra::ProcessExit& e) {
         g_watch.watching = false;
         check_run(task, false, e.code);
@@ -356,7 +356,7 @@ void watched_eval(zepra::Program& task) {
     const int code = platform::screen::run_replay("script.replay", [] {
         zepra::Program task;
         task.events.register_resources = &zepra::resources::register_program_icon;
-        return zepra::run_program_with(task, &zepra::P_CREATEDIALOG, &watched_eval);
+        return zepra::run_program_with(task, &zepra::dialog::P_CREATEDIALOG, &watched_eval);
     });
     const auto windows = platform::host::window_tree();
     if (!windows.empty()) {

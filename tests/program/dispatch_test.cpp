@@ -65,9 +65,9 @@ TEST_F(DispatchTest, OtherCommandsDoNothing) {
                         task.windows.windows[30].window == 0;  // no conversion started
         // A control id beyond 16 bits is not looked at.
         task.events.event[EV_CONTROL] = 65536 + 106;
-        P_EVALMESSAGE(task);
+        dialog::P_EVALMESSAGE(task);
         task.events.event[EV_CONTROL] = -1;
-        P_EVALMESSAGE(task);
+        dialog::P_EVALMESSAGE(task);
         went_on = true;
         click_control(106);
     });

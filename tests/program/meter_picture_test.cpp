@@ -24,7 +24,7 @@ protected:
         platform::host::set_device(nullptr);
         ASSERT_TRUE(start_up(task));
         task.conv.X_INFILE = "notes.txt";
-        P_SHOW_METER(task);
+        meter::P_SHOW_METER(task);
         meter_window = task.windows.windows[30].window;
         ASSERT_NE(meter_window, 0);
     }
@@ -43,7 +43,7 @@ protected:
     void step_to(int percent) {
         while (task.meter_vars.W_PERCENT < percent) {
             task.meter_vars.W_PERCENT = static_cast<std::int16_t>(task.meter_vars.W_PERCENT + 10);
-            P_UPDATE_METER(task);
+            meter::P_UPDATE_METER(task);
         }
         m_dirty = true;
     }
