@@ -97,17 +97,29 @@ void handle_fatal_signals() {
         sigemptyset(&mine.sa_mask);
         ::sigaction(sig, &mine, nullptr);
     };
-    for (int sig : {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                    SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
-                    SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS}) {
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1,
+                    SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS}) {
         take(sig);
     }
+    // The signals that only some systems have.
+#if defined(SIGSTKFLT)
+    take(SIGSTKFLT);
+#endif
+#if defined(SIGPOLL)
+    take(SIGPOLL);
+#endif
+#if defined(SIGPWR)
+    take(SIGPWR);
+#endif
+#if defined(SIGRTMIN)
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) take(sig);
+#endif
 }
 
 int TempFile::create(const std::string& target, mode_t mode) {
     discard();
     m_target = target;
+#if defined(O_TMPFILE)
     const std::string folder = folder_of(target);
     if (!g_refuse_unnamed) {
         m_fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
@@ -121,6 +133,7 @@ int TempFile::create(const std::string& target, mode_t mode) {
             return errno;  // a named file would meet the same refusal
         }
     }
+#endif
     std::string path = hidden_name(target) + "XXXXXX";
     // The name is live for the handlers before the file exists, so that no signal comes
     // between its making and their knowing of it.

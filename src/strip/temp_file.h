@@ -3,9 +3,9 @@
 // left behind, whatever ends the run before that.
 //
 // On Linux it is an unnamed file in OUTPUT's folder (O_TMPFILE) that gets its name only when
-// it is put in place, so that not even SIGKILL leaves anything behind. Where the file system
-// has no unnamed files it is a hidden ".NAME.zepra-XXXXXX" beside OUTPUT, which the handler of
-// every signal that would end the process removes first.
+// it is put in place, so that not even SIGKILL leaves anything behind. Where the system or the
+// file system has no unnamed files it is a hidden ".NAME.zepra-XXXXXX" beside OUTPUT, which the
+// handler of every signal that would end the process removes first.
 
 #include <string>
 #include <sys/stat.h>
