@@ -12,3 +12,6 @@ add_test(NAME e2e_run_folder COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_folder.sh 
 set_tests_properties(e2e_run_folder PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 RUN_SERIAL TRUE)
 add_test(NAME e2e_release_needs COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/release_needs.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(e2e_release_needs PROPERTIES TIMEOUT 120)
+# ./run with no display says so before it builds anything.
+add_test(NAME e2e_run_no_display COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_no_display.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(e2e_run_no_display PROPERTIES TIMEOUT 30)
