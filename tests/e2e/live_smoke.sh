@@ -41,44 +41,61 @@ start_app() {
         "$bin_dir/zepra_1s" >>"$work/app.log" 2>&1 &
     app_pid=$!
     win=
-    for _ in $(seq 300); do
+    deadline=$(($(date +%s) + 60))
+    while [ "$(date +%s)" -lt "$deadline" ]; do
         win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
         [ -n "$win" ] && break
+        kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.1
     done
     [ -n "$win" ] || fail "no window of zepra_1s appeared"
     xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-    sleep 0.5
+    # The window shows the program's 640 x 480 screen from its top-left corner.
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    origin_x=$X
+    origin_y=$Y
+    # Typing starts once the dialog stands on the screen: its background shows at client
+    # (200, 150), clear of its controls.
+    wait_for_pixel $((origin_x + 71 + 200)) $((origin_y + 26 + 150)) "250,1,200" \
+        "the dialog did not appear"
 }
-# Takes screenshots until the screen pixel at X, Y shows COLOUR ("R,G,B"), at most TRIES
-# times half a second apart; leaves the last pixel in $px and fails with MESSAGE otherwise.
-wait_for_pixel() {
+# The screen's pixel at X, Y as ImageMagick writes it ("srgb(R,G,B)"), in $px.
+read_pixel() {
     px=
-    for _ in $(seq "$3"); do
-        sleep 0.5
-        import -window root "$work/shot.png" 2>/dev/null || continue
-        px=$(convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:)
-        case "$px" in *"$4"*) return 0 ;; esac
-    done
-    fail "$5: $px"
+    import -window root "$work/shot.png" 2>/dev/null || return 1
+    px=$(convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:)
 }
-# Waits up to 10 s for zepra_1s to end and checks its exit code.
+# Takes screenshots until the screen pixel at X, Y shows COLOUR ("R,G,B"); fails with MESSAGE
+# and the last pixel seen when SECONDS (60 unless given: a loaded machine may take a while)
+# pass first.
+wait_for_pixel() {
+    limit=$(($(date +%s) + ${5:-60}))
+    while :; do
+        read_pixel "$1" "$2"
+        case "$px" in *"$3"*) return 0 ;; esac
+        [ "$(date +%s)" -lt "$limit" ] || fail "$4: $px"
+        sleep 0.1
+    done
+}
+# Waits up to 60 s for zepra_1s to end and checks its exit code.
 expect_exit() {
-    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$app_pid" 2>/dev/null; then fail "zepra_1s still runs ($2)"; fi
     wait "$app_pid"
     code=$?
     app_pid=
     [ "$code" -eq "$1" ] || fail "exit code $code ($2)"
 }
+# STOP at its place: client (425, 175), 64 x 30. (xdotool's --sync would wait out its own
+# time-out where the pointer already stands there; the motion and the click travel on one
+# connection and arrive in that order without it.)
+click_stop() {
+    xdotool mousemove $((origin_x + 71 + 457)) $((origin_y + 26 + 190)) click 1
+}
 start_xvfb
 start_app
 # The window carries the program's icon (32 x 32) for the desktop to show.
 xprop -id "$win" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the window has no 32 x 32 icon"
-# The window shows the program's 640 x 480 screen from its top-left corner.
-eval "$(xdotool getwindowgeometry --shell "$win")"
-origin_x=$X
-origin_y=$Y
 
 xdotool type --delay 40 "in.txt"
 # The field's selection reaches the desktop's clipboard, and the desktop's text reaches a field.
@@ -88,17 +105,16 @@ copied=$(timeout 5 xclip -o -selection clipboard 2>&1)
 printf 'out.txt\nsecond line' | xclip -i -selection clipboard 2>/dev/null
 xdotool key --delay 40 Tab ctrl+v
 xdotool key Return
-sleep 1.5
-# The meter waits at 100 % for a key.
+# The meter waits at 100 % for a key: its prompt's yellow patch at meter client (92, 104).
+wait_for_pixel $((origin_x + 151 + 92)) $((origin_y + 76 + 104)) "255,255,0" "the meter shows no prompt"
 xdotool key space
 # A point of the dialog's own background, clear of its controls: client (200, 150). The meter
 # covers it until the run has ended and the dialog is rebuilt, so look again until it shows
 # (a loaded machine may take a while).
-wait_for_pixel $((origin_x + 71 + 200)) $((origin_y + 26 + 150)) 40 "250,1,200" \
+wait_for_pixel $((origin_x + 71 + 200)) $((origin_y + 26 + 150)) "250,1,200" \
     "the dialog background is not magenta"
 
-# STOP at its place: client (425, 175), 64 x 30.
-xdotool mousemove --sync $((origin_x + 71 + 457)) $((origin_y + 26 + 190)) click 1
+click_stop
 expect_exit 0 "after STOP"
 
 printf 'Hello,world!\nSecond line\n' >expected.txt
@@ -119,7 +135,7 @@ xdotool type --delay 40 "big.out"
 xdotool key Return
 # Wait until the meter shows its prompt: the yellow patch at meter client (92, 104), which is
 # blue until the 100 % step has drawn it.
-wait_for_pixel $((origin_x + 151 + 92)) $((origin_y + 76 + 104)) 60 "255,255,0" "the meter shows no prompt"
+wait_for_pixel $((origin_x + 151 + 92)) $((origin_y + 76 + 104)) "255,255,0" "the meter shows no prompt"
 kill -TERM "$app_pid"
 expect_exit 0 "after SIGTERM"
 cmp -s big.in big.out || fail "after SIGTERM the output holds $(wc -c <big.out) bytes, not the 1000"
@@ -131,22 +147,24 @@ xdotool type --delay 40 "big.in"
 xdotool key --delay 40 Tab
 xdotool type --delay 40 "big2.out"
 xdotool key Return
-wait_for_pixel $((origin_x + 151 + 92)) $((origin_y + 76 + 104)) 60 "255,255,0" "the meter shows no prompt"
+wait_for_pixel $((origin_x + 151 + 92)) $((origin_y + 76 + 104)) "255,255,0" "the meter shows no prompt"
 xdotool keydown ctrl keydown Pause
 sleep 0.3
 xdotool keyup ctrl
 sleep 1.2
 xdotool keyup Pause
 # The box's body (screen 227, 175, 186 x 129) reaches below the meter.
-wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) 20 "255,255,255" "no Stop ? box"
+wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) "255,255,255" "no Stop ? box"
 xdotool key n
-wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) 20 "192,192,192" "the Stop ? box stays on the screen"
+wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) "192,192,192" "the Stop ? box stays on the screen"
+# And it stays gone: nothing left of the held Break asks again.
 sleep 1.5
-wait_for_pixel $((origin_x + 320)) $((origin_y + 290)) 1 "192,192,192" "the Stop ? box came back"
+read_pixel $((origin_x + 320)) $((origin_y + 290))
+case "$px" in *"192,192,192"*) ;; *) fail "the Stop ? box came back: $px" ;; esac
 xdotool key space
-wait_for_pixel $((origin_x + 71 + 200)) $((origin_y + 26 + 150)) 40 "250,1,200" \
+wait_for_pixel $((origin_x + 71 + 200)) $((origin_y + 26 + 150)) "250,1,200" \
     "the dialog did not come back after the key"
-xdotool mousemove --sync $((origin_x + 71 + 457)) $((origin_y + 26 + 190)) click 1
+click_stop
 expect_exit 0 "after No to Stop ?"
 cmp -s big.in big2.out || fail "after No the output holds $(wc -c <big2.out) bytes, not the 1000"
 # A run-time error shows its box and also says its text as one line on standard error.
@@ -155,7 +173,7 @@ xdotool type --delay 40 "in.txt"
 xdotool key --delay 40 Tab
 xdotool type --delay 40 "missing/out.txt"
 xdotool key Return
-for _ in $(seq 100); do grep -q "Runtime Error" app.log && break; sleep 0.1; done
+for _ in $(seq 600); do grep -q "Runtime Error" app.log && break; sleep 0.1; done
 [ "$(grep -c "Runtime Error" app.log)" -eq 1 ] && grep -qx "ZEPRA Runtime Error -024" app.log ||
     fail "the error said: $(cat app.log)"
 xdotool key Return
@@ -168,7 +186,7 @@ xdotool type --delay 40 "big.in"
 xdotool key --delay 40 Tab
 xdotool type --delay 40 "big3.out"
 xdotool key Return
-wait_for_pixel $((origin_x + 151 + 92)) $((origin_y + 76 + 104)) 60 "255,255,0" "the meter shows no prompt"
+wait_for_pixel $((origin_x + 151 + 92)) $((origin_y + 76 + 104)) "255,255,0" "the meter shows no prompt"
 kill "$xvfb_pid"
 xvfb_pid=
 expect_exit 0 "after the X server ended at the key wait"
@@ -191,7 +209,7 @@ xdotool key --delay 40 Tab
 xdotool type --delay 40 "huge.out"
 xdotool key Return
 # The bar's first step: meter client (30, 136) turns red.
-wait_for_pixel $((origin_x + 151 + 30)) $((origin_y + 76 + 136)) 60 "255,0,0" "the meter took no step"
+wait_for_pixel $((origin_x + 151 + 30)) $((origin_y + 76 + 136)) "255,0,0" "the meter took no step"
 import -window root "$work/shot.png" 2>/dev/null
 case "$(convert "$work/shot.png" -format "%[pixel:p{$((origin_x + 151 + 92)),$((origin_y + 76 + 104))}]" info:)" in
 *255,255,0*) fail "the run reached 100 % before the X server ended" ;;
