@@ -6,17 +6,16 @@
 # number's value, the infinite result gives the same error). Exit 77 (skipped) without
 # emscripten, node or GoogleTest's sources.
 set -u
-root=$1
+root=$1 tree=$2
 for tool in em++ node; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
 [ -f /usr/src/googletest/googletest/src/gtest-all.cc ] || { echo "skipped: no GoogleTest sources"; exit 77; }
-[ -f "$root/build/web/CMakeCache.txt" ] || { echo "skipped: the page is not configured (web_site)"; exit 77; }
-export NODE_PATH=/usr/share/nodejs
-cmake --build "$root/build/web" -j"${ZEPRA_JOBS:-6}" --target zepra-web-units >/dev/null || exit 1
+units=$tree/units/zepra-web-units.js
+[ -f "$units" ] || { echo "FAIL: $units is missing: web_site builds it"; exit 1; }
 work=$(mktemp -d /tmp/zepra-web-units-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 # emscripten's loader takes node's fetch for a browser's and fails to read the file with it.
-exec node --no-experimental-fetch "$root/build/web/units/zepra-web-units.js" \
+exec node --no-experimental-fetch "$units" \
     --gtest_filter=-Channels.OutputEmptiesAnExistingFileInPlace:Termination.FloatingPointOverflowIsError3

@@ -12,14 +12,20 @@ add_custom_command(OUTPUT ${ZEPRA_TEST_GLYPH_TABLE}
 target_sources(test_web PRIVATE ${ZEPRA_TEST_GLYPH_TABLE})
 
 set(ZEPRA_WEB_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
-add_test(NAME web_site COMMAND sh ${ZEPRA_WEB_TEST_DIR}/build_site.sh ${PROJECT_SOURCE_DIR})
-set_tests_properties(web_site PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 FIXTURES_SETUP web_site)
-add_test(NAME web_units COMMAND sh ${ZEPRA_WEB_TEST_DIR}/run_units.sh ${PROJECT_SOURCE_DIR})
-set_tests_properties(web_units PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 FIXTURES_REQUIRED web_site)
+set(ZEPRA_WEB_TREE ${PROJECT_BINARY_DIR}/web-tree)
+add_test(NAME web_site
+         COMMAND sh ${ZEPRA_WEB_TEST_DIR}/build_site.sh ${PROJECT_SOURCE_DIR} ${ZEPRA_WEB_TREE})
+set_tests_properties(web_site PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 FIXTURES_SETUP web_site
+                                         PROCESSORS 4 ENVIRONMENT ZEPRA_JOBS=4 LABELS slow)
+add_test(NAME web_units
+         COMMAND sh ${ZEPRA_WEB_TEST_DIR}/run_units.sh ${PROJECT_SOURCE_DIR} ${ZEPRA_WEB_TREE})
+set_tests_properties(web_units PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 FIXTURES_REQUIRED web_site
+                                          LABELS slow)
 foreach(t session replay)
   add_test(NAME web_${t}
            COMMAND sh ${ZEPRA_WEB_TEST_DIR}/run_browser_test.sh ${t} ${PROJECT_SOURCE_DIR}
-                   ${PROJECT_BINARY_DIR}/bin ${CMAKE_CURRENT_BINARY_DIR}/web-${t})
+                   ${PROJECT_BINARY_DIR}/bin ${CMAKE_CURRENT_BINARY_DIR}/web-${t} ${ZEPRA_WEB_TREE}/site)
   set_tests_properties(web_${t} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
-                                           FIXTURES_REQUIRED web_site RESOURCE_LOCK chromium)
+                                           FIXTURES_REQUIRED web_site RESOURCE_LOCK chromium
+                                           LABELS slow)
 endforeach()
