@@ -7,6 +7,8 @@ ZEPRA_PACKAGES_program=(cmake g++ pkg-config libsdl2-dev libfreetype-dev libfont
     nlohmann-json3-dev fonts-dejavu-core)
 ZEPRA_PACKAGES_test=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils xclip man-db
     strace chromium)
+# npm installs the browser tests' node packages (./test); some builds of nodejs bring it along.
+command -v npm >/dev/null 2>&1 || ZEPRA_PACKAGES_test+=(npm)
 ZEPRA_PACKAGES_bench=(libbenchmark-dev time python3 xvfb xdotool)
 # The page: emscripten builds it (its optimiser needs node-acorn); Chromium runs it under test.
 ZEPRA_PACKAGES_web=(cmake emscripten node-acorn)

@@ -1,16 +1,18 @@
 #!/bin/sh
 # Runs one of the page's browser tests (tests/web/TEST.mjs) in headless Chromium, driven by
-# puppeteer-core, which is installed from npm into tests/web/node_modules on first use.
-# Exit 77 (skipped) where Chromium, node or the built page is missing.
+# puppeteer-core from tests/web/node_modules, which ./test installs (npm ci) before the tests.
+# Exit 77 (skipped) where Chromium or node is missing, or emscripten, which web_site builds the
+# page with.
 set -u
-test=$1 root=$2 bin=$3 work=$4
-for tool in chromium node npm; do
+test=$1 root=$2 bin=$3 work=$4 site=$5
+for tool in chromium node em++; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
-[ -f "$root/build/web/site/zepra.wasm" ] || { echo "skipped: the page is not built (web_site)"; exit 77; }
+[ -f "$site/zepra.wasm" ] || { echo "FAIL: $site/zepra.wasm is missing: web_site builds it"; exit 1; }
 here=$root/tests/web
-if [ ! -d "$here/node_modules/puppeteer-core" ]; then
-    (cd "$here" && npm ci --no-audit --no-fund --loglevel=error) || { echo "FAIL: npm ci in tests/web"; exit 1; }
-fi
+[ -f "$here/node_modules/puppeteer-core/package.json" ] || {
+    echo "FAIL: tests/web/node_modules has no puppeteer-core: ./test installs it (npm ci in tests/web)"
+    exit 1
+}
 rm -rf "$work" && mkdir -p "$work" || exit 1
-exec node "$here/$test.mjs" --site "$root/build/web/site" --bin "$bin" --work "$work" --root "$root"
+exec node "$here/$test.mjs" --site "$site" --bin "$bin" --work "$work" --root "$root"
