@@ -5,7 +5,7 @@
 # ones are installed; otherwise the one apt-get line is printed and the script stops.
 ZEPRA_PACKAGES_program=(cmake g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev
     nlohmann-json3-dev fonts-dejavu-core)
-ZEPRA_PACKAGES_test=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils xclip man-db
+ZEPRA_PACKAGES_test=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils xclip man-db dpkg-dev lintian
     strace chromium)
 # npm installs the browser tests' node packages (./test); some builds of nodejs bring it along.
 command -v npm >/dev/null 2>&1 || ZEPRA_PACKAGES_test+=(npm)

@@ -1,12 +1,13 @@
-// `cmake --install` of this build into a fresh prefix: every file in its place, the man page
-// renders, the icons are PNG files of their size, and the man page names every option that
-// --help names.
+// What `cmake --install` put in place after ./run's build (the dist_tree fixture installs it
+// into ZEPRA_INSTALL_PREFIX): every file in its place, the man page renders, the icons are PNG
+// files of their size, and the man page names every option that --help names.
 
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -62,21 +63,22 @@ std::set<std::string> long_options(const std::string& text) {
     return found;
 }
 
-TEST(StripInstall, PutsEachFileInPlace) {
-    const fs::path build = fs::path(ZEPRA_BIN_DIR).parent_path();
-    zepra::testing::ScratchDir scratch("install");
-    const fs::path prefix = scratch.root() / "prefix";
-    const Ran install = shell("cmake --install " + quoted(build) + " --prefix " + quoted(prefix));
-    ASSERT_EQ(install.status, 0) << install.out;
+TEST(Install, PutsEachFileInPlace) {
+    const char* installed = std::getenv("ZEPRA_INSTALL_PREFIX");
+    ASSERT_NE(installed, nullptr) << "ZEPRA_INSTALL_PREFIX names no install (run through ctest)";
+    const fs::path prefix = installed;
+    ASSERT_TRUE(fs::is_directory(prefix)) << prefix;
 
     for (const char* exe : {"zepra_1s", "zepra-replay", "zepra-strip"}) {
         const fs::path p = prefix / "bin" / exe;
         EXPECT_TRUE(fs::is_regular_file(p)) << p;
         EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::none) << p;
     }
-    const fs::path man = prefix / "share/man/man1/zepra-strip.1";
+    const fs::path man = prefix / "share/man/man1/zepra-strip.1.gz";
     ASSERT_TRUE(fs::is_regular_file(man));
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/bash-completion/completions/zepra-strip"));
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/zepra/copyright"));
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/zepra/changelog.gz"));
     const std::string desktop =
         zepra::testing::read_file((prefix / "share/applications/zepra.desktop").string());
     EXPECT_NE(desktop.find("[Desktop Entry]\n"), std::string::npos) << desktop;
