@@ -123,12 +123,16 @@ TEST(KeyWait, CtrlBreakAsksStopYesEndsWith128NoGoesOnWaiting) {
         s.write("big.in", thousand_bytes());
         const RunResult r = s.run_script(c.script);
         EXPECT_EQ(r.exit_code, c.exit_code) << r.error_output;
-        EXPECT_TRUE(tree_has_text(s.dump("stop.json"), "Stop ?"));
+        const json stop = s.dump("stop.json");
+        EXPECT_TRUE(tree_has_text(stop, "Stop ?"));
+        EXPECT_EQ(stop.at("beeps"), 3) << "two at 100 %, one as the box opened";
         const json answered = s.dump("answered.json");
         if (c.meter_waits) {
             EXPECT_NE(meter_of(answered), nullptr) << answered.dump(1);
+            EXPECT_EQ(answered.at("beeps"), 3);
         } else {
             EXPECT_TRUE(tree_has_text(answered, "Runtime Error -128")) << answered.dump(1);
+            EXPECT_EQ(answered.at("beeps"), 4) << "the error box beeps too";
         }
         const std::string out = s.read("big.out").value_or("<missing>");
         const std::string want = thousand_bytes().substr(0, c.converted);

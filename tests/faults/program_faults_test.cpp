@@ -363,7 +363,8 @@ TEST_F(FaultTest, TheMetersStepsFollowALengthOver4GiB) {
         });
     EXPECT_EQ(code, 243) << read_file(m_dir.path("stderr.txt"));
     EXPECT_TRUE(tree_has_text(dump_of(m_dir, "box.json"), "ZEPRA Runtime Error -013"));
-    EXPECT_EQ(dump_of(m_dir, "box.json").value("beeps", -1), 0) << "the meter reached 100 %";
+    // The error box's own beep, and none of the meter's two at 100 %.
+    EXPECT_EQ(dump_of(m_dir, "box.json").value("beeps", -1), 1) << "the meter reached 100 %";
     EXPECT_EQ(read_file(m_dir.path("meter.txt")), "10 " + std::to_string(size / 10));
 }
 

@@ -7,7 +7,7 @@
 //   Tab / Shift+Tab   next / previous visible, enabled WS_TABSTOP control, wrapping; an edit
 //                     field that gets the focus so has all its text selected
 //   arrows            next / previous control of the group; an auto radio button reached so
-//                     is clicked
+//                     is clicked, an edit field has all its text selected
 //   Enter             WM_COMMAND with the default id (DM_GETDEFID; a focused push button goes
 //                     first), or id 0 and no control when the dialog names none
 //   Escape            WM_COMMAND id 2
@@ -87,7 +87,7 @@ void move_in_group(HWND dialog, bool previous) {
         next = GetNextDlgGroupItem(dialog, next, previous ? TRUE : FALSE);
         if (next == 0 || next == start) return;
         if (dlg_code(next, nullptr) & DLGC_STATIC) continue;  // labels and frames
-        SetFocus(next);
+        focus_control(next);
         if (is_auto_radio(next)) SendMessage(next, BM_CLICK, 0, 0);
         return;
     }

@@ -267,6 +267,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     SetActiveWindow(hwnd);
     if (buttons[default_index] != 0) SetFocus(buttons[default_index]);
     UpdateWindow(hwnd);
+    // The box sounds as it opens: its icon's sound, the default beep for a box without one.
+    MessageBeep(type & MB_ICONMASK);
 
     int result = 0;
     MSG msg;

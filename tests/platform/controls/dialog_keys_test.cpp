@@ -93,16 +93,39 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LabelMnemonicFocusesTheNextControl", STOP, "m", CR, {}}),
     [](const auto& tpi) { return std::string(tpi.param.name); });
 
-TEST_F(MainLike, TabbingIntoAnEditSelectsItsText) {
-    SetFocus(c[OUT]);
-    keys("{+Tab}");
+// However the dialog's keys move the focus into an edit field, by tab stop or by group, the
+// field's whole text is selected, so that typing replaces it.
+struct IntoEdit {
+    const char* name;
+    Ctl from;
+    const char* keys;
+    Ctl field;
+    int length;  // of the field's text
+};
+void PrintTo(const IntoEdit& k, std::ostream* os) { *os << k.name; }
+
+class KeysIntoAnEdit : public MainLike, public ::testing::WithParamInterface<IntoEdit> {};
+
+TEST_P(KeysIntoAnEdit, SelectItsText) {
+    const IntoEdit& k = GetParam();
+    SetFocus(c[k.from]);
     pump();
-    ASSERT_EQ(GetFocus(), c[IN]);
-    EXPECT_EQ(static_cast<DWORD>(SendMessage(c[IN], EM_GETSEL, 0, 0)), DWORD(MAKELONG(0, 6)));
+    keys(k.keys);
+    pump();
+    ASSERT_EQ(focused(), k.field);
+    EXPECT_EQ(static_cast<DWORD>(SendMessage(c[k.field], EM_GETSEL, 0, 0)),
+              DWORD(MAKELONG(0, k.length)));
     type("x");
     pump();
-    EXPECT_EQ(text_of(c[IN]), "x");
+    EXPECT_EQ(text_of(c[k.field]), "x");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeysIntoAnEdit,
+                         ::testing::Values(IntoEdit{"ShiftTab", OUT, "{+Tab}", IN, 6},
+                                           IntoEdit{"DownFromTheLastControl", LF, "{Down}", IN, 6},
+                                           IntoEdit{"UpFromStart", START, "{Up}", MARGIN, 2},
+                                           IntoEdit{"LeftFromStart", START, "{Left}", MARGIN, 2}),
+                         [](const auto& tpi) { return std::string(tpi.param.name); });
 
 TEST_F(MainLike, TypingReachesTheFieldAndIsReported) {
     SetFocus(c[OUT]);

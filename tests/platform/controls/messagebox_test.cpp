@@ -81,8 +81,12 @@ void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 class MessageBoxAnswers : public MessageBoxTest,
                           public ::testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(MessageBoxAnswers, ReturnsTheChoice) {
+// Each box beeps once as it opens, before it takes any input, whatever the answer.
+TEST_P(MessageBoxAnswers, BeepsOnceAndReturnsTheChoice) {
     const AnswerCase& c = GetParam();
+    const int before = host::beep_count();
+    int beeps_at_open = -1;
+    then([&] { beeps_at_open = host::beep_count() - before; });
     for (const char* step : c.keys) {
         const std::string s = step;
         if (s.rfind("click ", 0) == 0)
@@ -93,6 +97,8 @@ TEST_P(MessageBoxAnswers, ReturnsTheChoice) {
     EXPECT_EQ(MessageBox(m_dialog, "Stop ?", nullptr, c.type), c.result);
     EXPECT_EQ(m_device.waits_without_step, 0) << "the box wanted more input than the script had";
     EXPECT_EQ(find_box(host::window_tree()), nullptr) << "the box is gone";
+    EXPECT_EQ(beeps_at_open, 1);
+    EXPECT_EQ(host::beep_count() - before, 1);
 }
 
 constexpr UINT YESNO = MB_YESNO | MB_ICONHAND | MB_TASKMODAL;
