@@ -107,9 +107,6 @@ std::string cut_path(std::string_view path) {
     return s;
 }
 
-// A file that cannot be opened is error -24; one the services had no memory for, -12.
-int open_error(int os_error) { return os_error == ENOMEM ? -12 : -24; }
-
 ChannelBlock* open_block(ChannelState& conv, int channel) {
     if (!valid_number(channel)) return nullptr;
     int b = conv.channel_table[channel];
@@ -129,7 +126,7 @@ void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
         dos::Result r = dos::open_file(name.c_str(), dos::ACCESS_READ);
         if (!r.ok) {
             abandon(task.channels, channel, block);
-            channel_error(task, channel, open_error(r.error), r.error);
+            channel_error(task, channel, -24, r.error);
         }
         block.handle = static_cast<int>(r.value);
     } else if (letter == 'o') {
@@ -143,7 +140,7 @@ void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
         }
         if (!r.ok) {
             abandon(task.channels, channel, block);
-            channel_error(task, channel, open_error(r.error), r.error);
+            channel_error(task, channel, -24, r.error);
         }
         block.handle = static_cast<int>(r.value);
     } else {
