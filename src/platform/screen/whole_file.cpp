@@ -29,11 +29,28 @@ bool fill_and_close(std::FILE* f, const std::function<bool(std::FILE*, std::stri
 }
 
 // Where the file's name leads: the path itself, or the file at the end of its symbolic links,
-// so that a link stays a link and its target gets the content.
-std::string resolved(const std::string& file) {
-    char real[PATH_MAX];
-    if (::realpath(file.c_str(), real) != nullptr) return real;
-    return file;
+// so that a link stays a link and its target gets the content, also a target that does not
+// exist yet (a shell's redirection creates it). False for links that go round in a loop.
+bool resolved(const std::string& file, std::string* target) {
+    std::string p = file;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = p;
+            return true;
+        }
+        char next[PATH_MAX];
+        const ssize_t n = ::readlink(p.c_str(), next, sizeof next - 1);
+        if (n <= 0) {
+            *target = p;
+            return true;
+        }
+        next[n] = '\0';
+        const std::size_t slash = p.rfind('/');
+        p = next[0] == '/' || slash == std::string::npos ? std::string(next)
+                                                         : p.substr(0, slash + 1) + next;
+    }
+    return false;
 }
 
 // Creates a file beside the target under a name nothing else uses (".NAME.PID-N"), with the
@@ -65,7 +82,11 @@ bool write_whole_file(const std::string& file,
         }
         return fill_and_close(f, fill, reason);
     }
-    const std::string target = exists ? resolved(file) : file;
+    std::string target;
+    if (!resolved(file, &target)) {
+        *reason = std::strerror(ELOOP);
+        return false;
+    }
     const std::size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);

@@ -55,6 +55,17 @@ TEST(WholeFile, SaysWhyWhenTheFolderIsMissing) {
     EXPECT_TRUE(dir.names().empty());
 }
 
+TEST(WholeFile, LinksInALoopAreRefused) {
+    ScratchDir dir("whole-file");
+    std::filesystem::create_symlink("b.json", dir.path("a.json"));
+    std::filesystem::create_symlink("a.json", dir.path("b.json"));
+    std::string reason;
+    EXPECT_FALSE(write_whole_file(
+        dir.path("a.json"), [](std::FILE*, std::string*) { return true; }, &reason));
+    EXPECT_EQ(reason, "Too many levels of symbolic links");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.json", "b.json"}));
+}
+
 // What a script names is written where it leads, and nothing else is touched: a link stays a
 // link (its target gets the content), a device is written as it is, and a file that happens to
 // have the temporary's old name stays as it was.
@@ -96,6 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  EXPECT_EQ(ScratchDir::read(d.path("real.json")), "new");
                              },
                              {"link.json", "real.json"}},
+                      // As a shell's redirection: the link's target is created, through a
+                      // chain of links, relative to the folder of the link that names it.
+                      Target{"DanglingLink",
+                             [](const ScratchDir& d) {
+                                 fs::create_directory(d.path("sub"));
+                                 fs::create_symlink("sub/hop.json", d.path("link.json"));
+                                 fs::create_symlink("../made.json", d.path("sub/hop.json"));
+                                 return d.path("link.json");
+                             },
+                             [](const ScratchDir& d) {
+                                 EXPECT_TRUE(fs::is_symlink(d.path("link.json")));
+                                 EXPECT_TRUE(fs::is_symlink(d.path("sub/hop.json")));
+                                 EXPECT_EQ(ScratchDir::read(d.path("made.json")), "new");
+                             },
+                             {"link.json", "made.json", "sub"}},
                       Target{"LinkToADevice",
                              [](const ScratchDir& d) {
                                  fs::create_symlink("/dev/null", d.path("null.png"));
