@@ -857,6 +857,25 @@ TEST_F(Strip, OwnOpenFilesAreWrittenThroughTheirDescriptors) {
 
 // A path longer than the channels take is refused, never cut: the file that its first 240
 // characters name is not touched, also in place, where the other files are still converted.
+// A name that is not UTF-8 (a Latin-1 one, say) is quoted with its odd bytes as escapes, in
+// --check's lines as in the errors, so that what a terminal shows can be typed back; a UTF-8
+// name is shown as it is.
+TEST_F(Strip, NamesThatAreNotUtf8AreQuotedAlike) {
+    put(at("caf\xe9.txt"), "a\r\nb\r\n");
+    Outcome o = run({"-c", "caf\xe9.txt", "caf\xc3\xa9.txt", "\xc2\x9b"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "'caf'$'\\351''.txt': 2 LF, 2 CR; 2 bytes dropped; lines broken: 0 at the "
+                     "margin, 0 at 80; would change\n");
+    EXPECT_EQ(o.err, "zepra-strip: caf\xc3\xa9.txt: File NOT Found - Fatal Error! (No such file or "
+                     "directory)\n"
+                     "zepra-strip: $'\\302\\233': File NOT Found - Fatal Error! (No such file or "
+                     "directory)\n");
+    o = run({"caf\xe9.txt", "no/\xff\xfe"});
+    EXPECT_EQ(o.status, 232);
+    EXPECT_EQ(o.err, "zepra-strip: 'no/'$'\\377\\376': ZEPRA Runtime Error -024 (No such file "
+                     "or directory)\n");
+}
+
 TEST_F(Strip, LongPathsAreRefusedNeverCut) {
     const std::string folder = m_work.string() + "/";
     ASSERT_LT(folder.size(), 200u);
