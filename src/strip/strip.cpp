@@ -72,7 +72,9 @@ public:
                               : m_task.last_error == 3            ? margin_subject(m_margin)
                                                                   : std::string();
         std::string what = text;
-        if (c.error_os != 0)
+        if (!m_reason.empty())
+            what += " (" + m_reason + ")";
+        else if (c.error_os != 0)
             what += std::string(" (") + std::strerror(c.error_os) + ")";
         else if (m_task.last_error == -28)
             what += " (disk full)";
@@ -85,6 +87,8 @@ public:
     }
 
     void output_is_pipe() { m_output_is_pipe = true; }
+    // Our own reason, said in place of the operating system's.
+    void set_reason(std::string reason) { m_reason = std::move(reason); }
     bool broken_pipe() const { return m_broken_pipe; }
 
 private:
@@ -93,6 +97,7 @@ private:
     std::string m_output;
     std::string m_margin;
     ProgressLine& m_progress;
+    std::string m_reason;
     bool m_output_is_pipe = false;
     bool m_broken_pipe = false;
 };
@@ -186,6 +191,10 @@ public:
     }
     int get() const { return m_fd; }
     int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = fd;
+    }
 
 private:
     int m_fd;
@@ -381,9 +390,14 @@ private:
                 ::futimens(m_temp.fd(), times);
             }
             if (m_options.sync && ::fsync(m_temp.fd()) != 0) write_error(errno);
-            if (const int why = m_temp.commit(m_options.sync); why != 0) {
-                channel_error(OUTPUT_CHANNEL, -24, why);
+            const int why =
+                m_temp.commit(m_options.sync, [&] { return !in_place || input_unchanged(); });
+            if (why == ECANCELED) {
+                m_progress.interrupt();
+                complain(m_input_name, "was changed while it was converted; left as it was");
+                return REFUSED;
             }
+            if (why != 0) channel_error(OUTPUT_CHANNEL, -24, why);
         } else if (m_options.sync && sync_fd >= 0 && ::fsync(sync_fd) != 0 && errno != EINVAL) {
             write_error(errno);
         }
@@ -395,9 +409,32 @@ private:
     void open_input() {
         if (m_job.input != "-") {
             OPEN(m_task, "i", INPUT_CHANNEL, m_job.input, 128);
+            if (m_options.mode == Mode::in_place) watch_input();
             return;
         }
         open_descriptor('i', INPUT_CHANNEL, ::dup(STDIN_FILENO));
+    }
+
+    // In place, the file is replaced only if it is still what was read: a writer that went on
+    // writing to it while it was converted (a log, say) would lose what it wrote. What was
+    // opened is looked at through a descriptor of its own, which outlives the channel.
+    void watch_input() {
+        const ChannelBlock* block = open_block(m_task.channels, INPUT_CHANNEL);
+        m_watched.reset(block != nullptr ? ::dup(block->handle) : -1);
+        if (m_watched.get() < 0 || ::fstat(m_watched.get(), &m_read_st) != 0) {
+            channel_error(INPUT_CHANNEL, -24, errno);
+        }
+    }
+
+    // The file at the path is still the one opened, with its size and change time as they
+    // were when it was opened.
+    bool input_unchanged() const {
+        struct stat now {};
+        struct stat named {};
+        return ::fstat(m_watched.get(), &now) == 0 && ::stat(m_job.input.c_str(), &named) == 0 &&
+               same_file(now, named) && now.st_size == m_read_st.st_size &&
+               now.st_ctim.tv_sec == m_read_st.st_ctim.tv_sec &&
+               now.st_ctim.tv_nsec == m_read_st.st_ctim.tv_nsec;
     }
 
     // A descriptor of this process (standard input or output, a temporary file) opened on a
@@ -427,7 +464,11 @@ private:
     // it) and permission bits.
     void open_temp(const std::string& target, const struct stat* existing) {
         const mode_t mode = existing != nullptr ? (existing->st_mode & 07777) : default_mode();
-        if (const int why = m_temp.create(target, mode); why != 0) {
+        if (const int why = m_temp.create(target, mode, existing != nullptr); why != 0) {
+            if (why == EOPNOTSUPP) {
+                m_box.set_reason(quote_name(folder_of(target)) +
+                                 " takes no new files: " + std::strerror(why));
+            }
             channel_error(OUTPUT_CHANNEL, -24, why);
         }
         const int fd = ::dup(m_temp.fd());
@@ -445,6 +486,8 @@ private:
     const Options& m_options;
     Job m_job;
     std::string m_input_name;
+    Handle m_watched{-1};
+    struct stat m_read_st {};
     TempFile m_temp;
     Program m_task;
     ProgressLine m_progress;
@@ -525,6 +568,8 @@ int run(int argc, char** argv) {
     int status = DONE;
     int failed = 0;
     for (const Job& job : jobs) {
+        // What the last file's commit held back ends the run here, before this file.
+        release_signals();
         Conversion conversion(o, job);
         const int outcome = conversion.run();
         if (conversion.broken_pipe()) end_by_broken_pipe();

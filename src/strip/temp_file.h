@@ -1,11 +1,18 @@
 #pragma once
-// The file that OUTPUT is written to until the conversion has succeeded: nothing of it is
-// left behind, whatever ends the run before that.
+// The file that OUTPUT is written to until the conversion has succeeded: whatever ends the run
+// before that, OUTPUT keeps what it held and nothing of the run stays behind.
 //
-// On Linux it is an unnamed file in OUTPUT's folder (O_TMPFILE) that gets its name only when
-// it is put in place, so that not even SIGKILL leaves anything behind. Where the system or the
-// file system has no unnamed files it is a hidden ".NAME.zepra-XXXXXX" beside OUTPUT, which the
-// handler of every signal that would end the process removes first.
+// On Linux it is an unnamed file in OUTPUT's folder (O_TMPFILE): a kill at any moment of the
+// conversion leaves nothing. A new OUTPUT gets the file's name in one step (linkat). An OUTPUT
+// that exists cannot be replaced by an unnamed file in one step: the file takes a hidden name
+// ".NAME.zepra-XXXXXX" beside OUTPUT, which a rename then puts over OUTPUT. Where the system or
+// the file system has no unnamed files, the file has that hidden name from the start.
+//
+// A hidden name is removed by the handler of every signal that would end the process; only
+// SIGKILL (or a crash of the machine) can leave one. So that such a leftover does not stay, the
+// file is locked (flock) for as long as the run that made it is alive, and every run that
+// writes into a folder first removes the leftovers there: hidden names of that form, owned by
+// this user, whose lock nobody holds.
 
 #include <string>
 #include <sys/stat.h>
@@ -19,6 +26,13 @@ namespace zepra::strip {
 // a closed pipe or the file-size limit is a failed write that the run reports.
 void handle_fatal_signals();
 
+// Holds back, or lets through, the asynchronous ones of those signals. A commit holds them:
+// once OUTPUT is in place, the run is complete, and a signal that comes before the process
+// ends must not end it with a failure. The next file of a run lets them through again, and a
+// signal held until then ends the run there.
+void hold_signals();
+void release_signals();
+
 class TempFile {
 public:
     TempFile() = default;
@@ -26,27 +40,49 @@ public:
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() { discard(); }
 
-    // Creates the file in the folder of `target` with the permission bits `mode`. 0, or the
-    // operating system's error.
-    int create(const std::string& target, mode_t mode);
+    // Creates the file in the folder of `target` with the permission bits `mode`, once the
+    // folder's leftovers are removed. `replacing`: the target exists (it is replaced by a
+    // rename; else it is linked). 0, or the operating system's error.
+    int create(const std::string& target, mode_t mode, bool replacing);
 
     // A descriptor of the file of its own, open until the file is put in place or discarded.
     int fd() const { return m_fd; }
 
-    // Gives the file the target's name, replacing what was there; with `sync`, its name is on
-    // the disk before this returns (the file's bytes are the caller's to flush first). 0, or
-    // the operating system's error (the file is then discarded).
-    int commit(bool sync);
+    // Holds the signals back (hold_signals) and gives the file the target's name, replacing
+    // what was there, once `still_valid` (called right before, with the signals held) says
+    // yes; with `sync`, the name is on the disk before this returns (the file's bytes are the
+    // caller's to flush first). 0; ECANCELED when `still_valid` said no; else the operating
+    // system's error. The file is discarded unless it was put in place.
+    template <class Check>
+    int commit(bool sync, Check still_valid) {
+        hold_signals();
+        const int prepared = prepare_name();
+        if (prepared != 0) return fail(prepared);
+        if (!still_valid()) return fail(ECANCELED);
+        return finish(sync);
+    }
+    int commit(bool sync) {
+        return commit(sync, [] { return true; });
+    }
 
     void discard();
 
 private:
-    int link_unnamed(const std::string& name);
+    int create_unnamed(const std::string& folder, mode_t mode);
+    int create_named(mode_t mode);
+    int prepare_name();
+    int finish(bool sync);
+    int fail(int error);
 
     std::string m_target;
     std::string m_named;  // the hidden name it has, empty while it has none
+    bool m_replacing = false;
     int m_fd = -1;
 };
+
+// Removes the leftovers of runs that are no longer alive from `folder` (see above), once per
+// folder and process.
+void remove_leftovers(const std::string& folder);
 
 // The folder that holds a path, and its last part.
 std::string folder_of(const std::string& path);

@@ -640,10 +640,14 @@ TEST_F(Strip, SyncFlushesTheFileAndThenItsFolder) {
                                ? l.substr(eq + 2)
                                : std::string();
                 };
-                if (l.find("O_TMPFILE") != std::string::npos) temp_fd = fd_of("openat(");
                 auto has = [&](const std::string& part) {
                     return l.find(part) != std::string::npos;
                 };
+                // A number that is opened again names another file from there on.
+                if (const std::string opened = fd_of("openat("); opened == folder_fd) {
+                    folder_fd.clear();
+                }
+                if (l.find("O_TMPFILE") != std::string::npos) temp_fd = fd_of("openat(");
                 if (has("O_DIRECTORY") && has("\".\"")) folder_fd = fd_of("openat(");
                 if (!temp_fd.empty() && has("fsync(" + temp_fd + ")")) order += 'f';
                 if (!folder_fd.empty() && has("fsync(" + folder_fd + ")")) order += 'd';
