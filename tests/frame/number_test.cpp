@@ -18,7 +18,11 @@ struct MarginCase {
     int margin;
 };
 
-void PrintTo(const MarginCase& c, std::ostream* os) { *os << c.name << " '" << c.text << "'"; }
+// Texts of thousands of digits are shown by their start and length.
+void PrintTo(const MarginCase& c, std::ostream* os) {
+    *os << c.name << " '" << c.text.substr(0, 24) << "'";
+    if (c.text.size() > 24) *os << "... (" << c.text.size() << " bytes)";
+}
 
 const MarginCase MARGIN_CASES[] = {
     {"Plain", "60", 60},
@@ -81,6 +85,45 @@ const MarginCase MARGIN_CASES[] = {
     {"OverflowingValue", "9" + std::string(5000, '9'), ERROR_3},
     {"TinyValueIsZero", "1e-1000", 0},
     {"OverflowingPower", "0." + std::string(5000, '0') + "1", ERROR_3},
+    // Reading stops at the first byte that is no digit of the base.
+    {"HexThenLetter", "$3Cx", 60},
+    {"BinaryThenTwo", "%1012", 5},
+    {"OctalThenEight", "&O748", 60},
+    {"AmpHThenSpace", "&H3C 9", 60},
+    {"AmpHWithoutDigits", "&H", 0},
+    {"AmpXWithoutDigits", "&X", 0},
+    {"AmpOWithoutDigits", "&O", 0},
+    {"AmpQBadDigit", "&Q8", 0},
+    {"DollarBadDigit", "$G", 0},
+    {"AmpXLower", "&x101", 5},
+    {"AmpHexLetterAfterAmp", "&FFFFFFFF", -1},
+    // The largest values of each base, the limit reached exactly, and one digit past it: the
+    // value stays the 32-bit one read as signed, never error 3.
+    {"HexLargestPositive", "$7FFFFFFF", 2147483647},
+    {"AmpHLargestPositive", "&h7fffffff", 2147483647},
+    {"AmpHAllOnes", "&HFFFFFFFF", -1},
+    {"HexOneDigitPast", "$FFFFFFFF0", -1},
+    {"HexReachesTheLimit", "$10000000", 1 << 28},
+    {"HexStopsAtTheLimit", "$100000000", 1 << 28},
+    {"HexJustBelowTheLimitReadsOn", "$0FFFFFFF1", -15},
+    {"OctalLargestPositive", "&O17777777777", 2147483647},
+    {"OctalAllOnes", "&O37777777777", -1},
+    {"OctalStopsAtTheLimit", "&O40000000000", 1 << 29},
+    {"OctalTwelveSevens", "&Q777777777777", 07777777777},
+    {"BinaryBit31", "%1" + std::string(31, '0'), -2147483647 - 1},
+    {"BinaryStopsAtBit31", "%1" + std::string(32, '0'), -2147483647 - 1},
+    {"BinaryLargestPositive", "%0" + std::string(31, '1'), 2147483647},
+    {"BinaryAllOnesAfterAZero", "&X0" + std::string(32, '1'), -1},
+    // Zeros of thousands of digits: leading zeros count for nothing in every form.
+    {"HexThousandsOfZeros", "$" + std::string(5000, '0') + "3C", 60},
+    {"HexOnlyZeros", "$" + std::string(5000, '0'), 0},
+    {"OctalThousandsOfZeros", "&O" + std::string(3000, '0') + "74", 60},
+    {"BinaryThousandsOfZeros", "%" + std::string(3000, '0') + "111100", 60},
+    {"DecimalThousandsOfZeros", std::string(5000, '0') + "60", 60},
+    {"DecimalZeroOfThousandsOfDigits", std::string(5000, '0'), 0},
+    {"FractionZeroOfThousandsOfDigits", "0." + std::string(5000, '0'), 0},
+    {"NegativeZeroWithExponent", "-0e1000", 0},
+    {"SmallestLongWithFraction", "-2147483648.9", -2147483647 - 1},
 };
 
 class Margin : public ConversionTest, public ::testing::WithParamInterface<MarginCase> {};
