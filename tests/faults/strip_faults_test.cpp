@@ -9,6 +9,7 @@
 #include "strip/temp_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
@@ -59,6 +60,7 @@ struct IoFault {
     int status;            // exit status: the error number's low 8 bits
     const char* text;      // the error text in the message
     bool names_input;      // the message names the input (else the output)
+    int error = 0;         // the operating system's error the fault gives (0: its usual one)
 };
 
 class StripIoFault : public FaultTest, public ::testing::WithParamInterface<IoFault> {};
@@ -67,7 +69,7 @@ TEST_P(StripIoFault, LeavesOutputAsItWasAndNoTemporaryFile) {
     const IoFault& f = GetParam();
     std::string in = m_dir.write("in.txt", big_input());
     std::string out = m_dir.write("out.txt", "what the output held before\n");
-    platform::dos::testing::inject(f.op, f.fault, f.skip, 1, f.short_to);
+    platform::dos::testing::inject(f.op, f.fault, f.skip, 1, f.short_to, f.error);
 
     StripResult r = strip({"--cr", in, out});
     platform::dos::testing::clear();
@@ -98,7 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // The input's close comes first and its result does not matter; the output's
                       // is the last word on whether the file is whole.
                       IoFault{"ClosingTheOutputFails", Operation::close, Fault::fail, 1, 0, 243,
-                              "Runtime Error -013", false}),
+                              "Runtime Error -013", false},
+                      // A file system that says the disk is full only at the close.
+                      IoFault{"DiskFullOnlyAtTheClose", Operation::close, Fault::fail, 1, 0, 228,
+                              "Runtime Error -028 (No space left on device)", false, ENOSPC},
+                      IoFault{"QuotaOnlyAtTheClose", Operation::close, Fault::fail, 1, 0, 228,
+                              "Runtime Error -028 (Disk quota exceeded)", false, EDQUOT}),
     [](const ::testing::TestParamInfo<IoFault>& p) { return std::string(p.param.name); });
 
 TEST_F(FaultTest, StripWithoutFaultsMatchesTheModel) {
@@ -149,12 +156,25 @@ TEST_F(FaultTest, InPlaceFailureKeepsTheFileAndItsPermissions) {
 TEST_F(FaultTest, StripWithANamedTemporaryFile) {
     std::string in = m_dir.write("in.txt", big_input());
     std::string out = m_dir.write("out.txt", "what the output held before\n");
+    ASSERT_EQ(::chmod(out.c_str(), 0666), 0);
+    const std::string made = m_dir.path("new.txt");
+    const mode_t umask_before = ::umask(027);
     strip::testing::refuse_unnamed_temp(true);
     StripResult r = strip({"--cr", "--sync", in, out});
+    StripResult n = strip({in, made});
     strip::testing::refuse_unnamed_temp(false);
+    ::umask(umask_before);
     ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(n.status, 0) << n.err;
     EXPECT_TRUE(read_file(out) == model::convert(big_input(), 13, 60));
-    EXPECT_EQ(m_dir.names(), (std::vector<std::string>{"in.txt", "out.txt"}));
+    EXPECT_TRUE(read_file(made) == model::convert(big_input(), 10, 60));
+    // The replaced file keeps its bits; the new one has what the umask leaves of 0666.
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    ASSERT_EQ(::stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(m_dir.names(), (std::vector<std::string>{"in.txt", "new.txt", "out.txt"}));
 }
 
 // Every signal whose default action ends the process removes the hidden temporary file first,

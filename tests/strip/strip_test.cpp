@@ -33,7 +33,8 @@ std::string strip_binary() {
 }
 
 struct Outcome {
-    int status = -1;
+    int status = -1;  // the exit status as a shell shows it: 128 + the signal that ended it
+    bool by_signal = false;
     std::string out;
     std::string err;
 };
@@ -49,10 +50,11 @@ void put(const fs::path& p, const std::string& bytes) {
 enum class Stdout { capture, closed_pipe, pipe, append };
 
 // What the child runs under besides: as an unprivileged user (nobody, when the tests run as
-// root), and with a file-size limit in bytes (0: none).
+// root), with a file-size limit in bytes (0: none), and with a umask (-1: the caller's).
 struct Child {
     bool unprivileged = false;
     rlim_t file_size_limit = 0;
+    int umask = -1;
 };
 
 class Strip : public ::testing::Test {
@@ -90,6 +92,7 @@ protected:
                 (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
                 ::_exit(126);
             }
+            if (child.umask >= 0) ::umask(static_cast<mode_t>(child.umask));
             if (child.file_size_limit > 0) {
                 rlimit limit{child.file_size_limit, child.file_size_limit};
                 if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
@@ -117,6 +120,7 @@ protected:
         int wstatus = 0;
         ::waitpid(pid, &wstatus, 0);
         o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        o.by_signal = WIFSIGNALED(wstatus);
         if (!piped) o.out = slurp(out_file);
         o.err = slurp(err_file);
         return o;
@@ -556,6 +560,8 @@ TEST_P(StripFault, ReportsAndKeepsOutput) {
 
     Outcome o = run(c.args, stdin_file, c.how, c.child);
     EXPECT_EQ(o.status, c.status);
+    // Only a closed pipe ends the run by a signal (SIGPIPE, as it ends cat); else it exits.
+    EXPECT_EQ(o.by_signal, c.how == Stdout::closed_pipe);
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(slurp(at("out.txt")), "old output");
     EXPECT_EQ(slurp(at("ro.txt")), "read only");
@@ -776,7 +782,9 @@ TEST_F(Strip, ASignalLeavesTheOutputAndNoTemporaryFile) {
 
 // A signal that the caller ignores (as nohup does SIGHUP) stays ignored: the run goes on.
 TEST_F(Strip, ASignalTheCallerIgnoresStaysIgnored) {
-    for (int sig : {SIGHUP, SIGUSR1}) {
+    // nohup ignores SIGHUP; a shell without job control starts a job of `&` ignoring SIGINT
+    // and SIGQUIT.
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1}) {
         SCOPED_TRACE(sig);
         int feed[2];
         ASSERT_EQ(::pipe(feed), 0);
@@ -1064,5 +1072,145 @@ TEST_F(Strip, HelpAndVersion) {
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out, "zepra-strip 1.00S (ZEPRA 1.00S conversion rules)\n");
 }
+
+// --help and --version win over everything else on the line: the usage (or the version) on
+// standard output, status 0, and nothing read or written, also where the rest would be a
+// usage error, a bad margin or a conversion in place.
+TEST_F(Strip, HelpAndVersionWinOverTheRest) {
+    put(at("in.txt"), "x\r\n");
+    const std::vector<std::vector<std::string>> lines = {
+        {"--help", "in.txt", "out.txt"},
+        {"in.txt", "out.txt", "-h"},
+        {"-qh", "in.txt"},
+        {"-i", "--help", "in.txt"},
+        {"--in-place", "--help"},
+        {"--cr", "--lf", "--help"},
+        {"--help", "a", "b", "c"},
+        {"-m", "abc", "--help"},
+        {"--margin", "3E9", "-h", "in.txt"},
+        {"--help", "-", "in.txt"},
+        {"--version", "in.txt", "out.txt"},
+        {"-i", "--version", "in.txt"},
+    };
+    for (const std::vector<std::string>& args : lines) {
+        std::string line;
+        for (const std::string& a : args) line += a + " ";
+        SCOPED_TRACE(line);
+        const bool version = std::find(args.begin(), args.end(), "--version") != args.end();
+        Outcome o = run(args, at("in.txt"));
+        EXPECT_EQ(o.status, 0);
+        if (version) {
+            EXPECT_EQ(o.out, "zepra-strip 1.00S (ZEPRA 1.00S conversion rules)\n");
+        } else {
+            EXPECT_EQ(o.out.rfind("Usage: zepra-strip [OPTION]... [INPUT [OUTPUT]]\n", 0), 0u);
+        }
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(slurp(at("in.txt")), "x\r\n");
+        EXPECT_EQ(listing(), std::vector<std::string>{"in.txt"});
+    }
+}
+
+// The mode of what is written: a new OUTPUT gets 0666 less the umask, as any new file does; a
+// replaced OUTPUT and a FILE converted in place keep their permission bits whatever the umask.
+struct ModeCase {
+    const char* name;
+    bool in_place;
+    int before;  // the mode of out.txt before the run; -1: there is none
+    int umask;
+    int after;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+const ModeCase MODE_CASES[] = {
+    {"NewUnderUmask022", false, -1, 022, 0644},
+    {"NewUnderUmask027", false, -1, 027, 0640},
+    {"NewUnderUmask0", false, -1, 0, 0666},
+    {"NewUnderUmask077", false, -1, 077, 0600},
+    {"ReplacedKeepsGroupWrite", false, 0666, 022, 0666},
+    {"ReplacedUnderAStrictUmask", false, 0644, 077, 0644},
+    {"InPlaceKeepsGroupWrite", true, 0666, 022, 0666},
+    {"InPlaceUnderAStrictUmask", true, 0604, 077, 0604},
+    {"InPlaceKeepsExecute", true, 0751, 022, 0751},
+    {"InPlaceKeepsSetUserId", true, 04755, 022, 04755},
+};
+
+class StripMode : public Strip, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(StripMode, OfTheWrittenFile) {
+    const ModeCase& c = GetParam();
+    put(at("in.txt"), "new\r\n");
+    if (c.before >= 0) {
+        put(at("out.txt"), "old\r\n");
+        fs::permissions(at("out.txt"), fs::perms(c.before));
+    }
+    const std::vector<std::string> args = c.in_place
+                                              ? std::vector<std::string>{"-i", "out.txt"}
+                                              : std::vector<std::string>{"in.txt", "out.txt"};
+    Outcome o = run(args, "/dev/null", Stdout::capture, {.umask = c.umask});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(slurp(at("out.txt")), c.in_place ? "old\n" : "new\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(at("out.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.after))
+        << std::oct << "mode " << (st.st_mode & 07777);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StripMode, ::testing::ValuesIn(MODE_CASES),
+                         [](const ::testing::TestParamInfo<ModeCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// Several FILEs: each is converted or reported in turn, and the status is the first run-time
+// error's exit code, else 1 when one was refused (or would change), else 0. The work folder
+// holds a.txt and lf.txt (converted as they are), cr.txt (CR lines, which --in-place refuses
+// to join) and big.txt (more than the file-size limit some cases run under).
+struct StatusCase {
+    const char* name;
+    std::vector<std::string> args;
+    rlim_t file_size_limit;
+    int status;
+    int error_lines;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+const StatusCase STATUS_CASES[] = {
+    {"AllDone", {"-i", "a.txt", "lf.txt"}, 0, 0, 0},
+    {"RefusedThenDone", {"-i", "gone.txt", "a.txt"}, 0, 1, 1},
+    {"DoneThenRefused", {"-i", "a.txt", "cr.txt"}, 0, 1, 1},
+    {"ErrorThenRefused", {"-i", "b*", "gone.txt", "a.txt"}, 0, 232, 2},
+    {"RefusedThenError", {"-i", "cr.txt", "b*", "a.txt"}, 0, 232, 2},
+    {"FirstErrorWins", {"-i", "big.txt", "b*", "a.txt"}, 1024, 243, 2},
+    {"FirstErrorWinsTheOtherWay", {"-i", "b*", "big.txt", "a.txt"}, 1024, 232, 2},
+    {"CheckErrorWinsOverChange", {"-c", "cr.txt", "b*", "lf.txt"}, 0, 232, 1},
+    {"CheckUnchangedAfterAChange", {"-c", "cr.txt", "lf.txt"}, 0, 1, 0},
+};
+
+class StripStatus : public Strip, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StripStatus, OfSeveralFiles) {
+    const StatusCase& c = GetParam();
+    put(at("a.txt"), "a\r\n");
+    put(at("lf.txt"), "lf\n");
+    put(at("cr.txt"), "c\rr\r");
+    put(at("big.txt"), std::string(5000, 'x') + "\r\n");
+    Outcome o = run(c.args, "/dev/null", Stdout::capture, {.file_size_limit = c.file_size_limit});
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), c.error_lines) << o.err;
+    const bool in_place = c.args[0] == "-i";
+    // The FILEs after one that failed are still converted; what failed stays as it was.
+    EXPECT_EQ(slurp(at("a.txt")),
+              in_place && std::count(c.args.begin(), c.args.end(), "a.txt") ? "a\n" : "a\r\n");
+    EXPECT_EQ(slurp(at("cr.txt")), "c\rr\r");
+    EXPECT_EQ(slurp(at("big.txt")), std::string(5000, 'x') + "\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.txt", "big.txt", "cr.txt", "lf.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StripStatus, ::testing::ValuesIn(STATUS_CASES),
+                         [](const ::testing::TestParamInfo<StatusCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 }  // namespace
