@@ -5,6 +5,7 @@
 
 #include "program/program.h"
 #include "support/frame_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace zepra {
 namespace {
@@ -75,6 +76,48 @@ TEST_F(DispatchTest, OtherCommandsDoNothing) {
     EXPECT_TRUE(dialog_intact);
     EXPECT_TRUE(went_on) << "ids outside 0 to 65535 did not act as STOP";
 }
+
+// START takes the line-end byte from the radio buttons as they stand, also when no click on
+// them was heard (another program set the check with BM_SETCHECK): CR is looked at first;
+// with neither checked, the byte of the last click stays.
+struct LineEndCase {
+    const char* name;
+    int clicked;                  // the radio button clicked first (its handler runs), or 0
+    bool cr_checked, lf_checked;  // then set silently
+    std::string output;
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
+
+class StartLineEnd : public DispatchTest, public ::testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(StartLineEnd, IsTheCheckedButtons) {
+    const LineEndCase& c = GetParam();
+    testing::ScratchDir dir("start");
+    const std::string in = dir.write("in.txt", "a\rb\n");
+    const std::string out = dir.path("out.txt");
+    if (c.clicked != 0) device.steps.push_back([&] { click_control(c.clicked); });
+    device.steps.push_back([&] {
+        const HWND dialog = task.dialog.dialogs[0].window;
+        SetWindowText(GetDlgItem(dialog, 100), in.c_str());
+        SetWindowText(GetDlgItem(dialog, 101), out.c_str());
+        SendMessage(GetDlgItem(dialog, 112), BM_SETCHECK, c.cr_checked ? 1 : 0, 0);
+        SendMessage(GetDlgItem(dialog, 113), BM_SETCHECK, c.lf_checked ? 1 : 0, 0);
+        click_control(105);
+    });
+    device.steps.push_back([&] { click_control(106); });
+    EXPECT_EQ(run_program(task), 0);
+    EXPECT_EQ(testing::read_file(out), c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radio, StartLineEnd,
+    ::testing::Values(LineEndCase{"CrCheckedUnheard", 0, true, false, "a\rb"},
+                      LineEndCase{"LfCheckedUnheardAfterACrClick", 112, false, true, "ab\n"},
+                      LineEndCase{"NeitherKeepsTheClickedCr", 112, false, false, "a\rb"},
+                      LineEndCase{"NeitherKeepsTheDefaultLf", 0, false, false, "ab\n"},
+                      LineEndCase{"BothCheckedCrFirst", 113, true, true, "a\rb"}),
+    [](const ::testing::TestParamInfo<LineEndCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace zepra
