@@ -117,5 +117,35 @@ TEST(WholeSession, TwoRunsWithCrAndMargin72ThenStop) {
     EXPECT_EQ(s.read("session.in"), source_bytes("tests/e2e/files/session.in"));
 }
 
+// The main dialog is filled with its own colour (red 250, green 1, blue 200) behind the
+// labels, around the fields and buttons and inside the "End with:" frame, when it first
+// shows and when a run has rebuilt it.
+TEST(WholeSession, TheDialogShowsItsFillColourAtStartAndAfterARun) {
+    ReplaySession s;
+    s.write("small.in", "12345");
+    const RunResult r =
+        s.run_text("dump start.json\nsnapshot start.png\ntype small.in\nkey Tab\ntype small.out\n"
+                   "key Enter\nsnapshot rebuilt.png\nclick 528 215\n");
+    ASSERT_EQ(r.exit_code, 0) << r.error_output;
+    const json start = s.dump("start.json");
+    const json& dialog = dialog_of(start);
+    const int cx = dialog.at("client").at(0), cy = dialog.at("client").at(1);
+    struct Spot {
+        const char* what;
+        int x, y;  // in the client area
+    };
+    const Spot spots[] = {
+        {"the top left corner", 2, 2},         {"between START and the frame", 200, 160},
+        {"right of the frame", 400, 110},      {"the bottom right corner", 505, 214},
+        {"under the text of a label", 12, 50}, {"inside the frame, under LF", 300, 165},
+    };
+    for (const char* shot_name : {"start.png", "rebuilt.png"}) {
+        const Image shot = s.snapshot(shot_name);
+        for (const Spot& p : spots) {
+            EXPECT_EQ(shot.at(cx + p.x, cy + p.y), 0xFA01C8u) << shot_name << ": " << p.what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace e2e
