@@ -9,7 +9,7 @@ ZEPRA_PACKAGES_test=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x1
     strace chromium)
 # npm installs the browser tests' node packages (./test); some builds of nodejs bring it along.
 command -v npm >/dev/null 2>&1 || ZEPRA_PACKAGES_test+=(npm)
-ZEPRA_PACKAGES_bench=(libbenchmark-dev time python3 xvfb xdotool)
+ZEPRA_PACKAGES_bench=(libbenchmark-dev time python3 xvfb xdotool strace)
 # The page: emscripten builds it (its optimiser needs node-acorn); Chromium runs it under test.
 ZEPRA_PACKAGES_web=(cmake emscripten node-acorn)
 ZEPRA_PACKAGES_fuzz=(cmake clang-14 libclang-rt-14-dev)

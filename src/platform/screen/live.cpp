@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <poll.h>
 
 namespace platform::screen {
 
@@ -30,10 +31,12 @@ constexpr int H = gdi::SCREEN_HEIGHT;
 // the budget has refilled.
 constexpr double PRESENT_SHARE = 0.25;
 constexpr double MAX_BUDGET_MS = 25.0;
-// While the program idles, the device sleeps in the event wait until input arrives or the
-// caret blinks next; without a caret, at most this long, so that a shut-down signal that does
-// not cut the wait short is still seen soon.
-constexpr int LONGEST_SLEEP_MS = 250;
+// While the program idles, the device sleeps until input arrives, a shut-down signal comes or
+// the caret blinks next: one wake-up for each blink. Without a caret, at most this long, for
+// the program's own time limits (the key wait's), which it reads from the clock as it wakes.
+constexpr int LONGEST_SLEEP_MS = 1000;
+// Where the window is not on X, SDL's own wait does not end at a signal: it is cut shorter.
+constexpr int LONGEST_SDL_WAIT_MS = 250;
 
 struct IconStore {
     bool set = false;
@@ -76,6 +79,7 @@ bool LiveDevice::open(std::string* reason) {
     // and threads than the picture ever needs. Only the pixels that changed are sent.
     if (!attach_surface(reason)) return false;
     watch_x_connection(m_window);
+    m_x_fd = x_connection_fd(m_window);
     SDL_SetWindowMinimumSize(m_window, W, H);
     SDL_StartTextInput();
     icon_store().device = this;
@@ -316,9 +320,7 @@ void LiveDevice::pump(int timeout_ms) {
         return;
     }
     SDL_Event e;
-    if (timeout_ms > 0) {
-        if (SDL_WaitEventTimeout(&e, timeout_ms)) m_events.push_back(e);
-    }
+    if (timeout_ms > 0) sleep_for_input(timeout_ms);
     while (SDL_PollEvent(&e)) m_events.push_back(e);
     for (std::size_t i = 0; i < m_events.size(); ++i) {
         bool next_used = false;
@@ -326,6 +328,21 @@ void LiveDevice::pump(int timeout_ms) {
         if (next_used) ++i;
     }
     poll_shutdown_signal();
+}
+
+void LiveDevice::sleep_for_input(int timeout_ms) {
+    if (m_x_fd < 0) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, std::min(timeout_ms, LONGEST_SDL_WAIT_MS)))
+            m_events.push_back(e);
+        return;
+    }
+    // What Xlib already read from the socket (while a present waited for its reply, say)
+    // would not wake the poll: it comes over into SDL's queue first.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || poll_shutdown_signal()) return;
+    pollfd fds[2] = {{m_x_fd, POLLIN, 0}, {shutdown_signal_fd(), POLLIN, 0}};
+    ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
 }
 
 void LiveDevice::idle() {

@@ -35,6 +35,8 @@ public:
 
 private:
     void pump(int timeout_ms);
+    // Sleeps until the display has input, a shut-down signal comes or `timeout_ms` pass.
+    void sleep_for_input(int timeout_ms);
     void handle(const SDL_Event& e, const SDL_Event* next, bool* next_used);
     void present();
     SDL_Rect changed_rect(const std::vector<std::uint32_t>& pixels) const;  // against m_shown
@@ -58,6 +60,7 @@ private:
     Uint64 m_budget_at = 0;
     std::string m_title;
     std::vector<SDL_Event> m_events;
+    int m_x_fd = -1;  // the X connection's socket, where the window is on X
 };
 
 }  // namespace platform::screen

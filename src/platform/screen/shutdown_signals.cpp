@@ -4,7 +4,10 @@
 
 #include "platform/host.h"
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform::screen {
 
@@ -14,14 +17,32 @@ volatile std::sig_atomic_t g_signalled = 0;
 constexpr int SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction g_previous[3];
 bool g_installed = false;
+// A device asleep in a wait for input watches the read end: the handler's byte wakes it.
+int g_wake[2] = {-1, -1};
 
-extern "C" void on_shutdown_signal(int) { g_signalled = 1; }
+extern "C" void on_shutdown_signal(int) {
+    const int saved = errno;
+    g_signalled = 1;
+    if (g_wake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(g_wake[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+void open_wake_pipe() {
+    if (g_wake[0] >= 0) return;
+    if (::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+}
 
 }  // namespace
+
+int shutdown_signal_fd() { return g_wake[0]; }
 
 void install_shutdown_signals() {
     if (g_installed) return;
     g_signalled = 0;
+    open_wake_pipe();
     struct sigaction sa {};
     sa.sa_handler = on_shutdown_signal;
     sigemptyset(&sa.sa_mask);
@@ -37,6 +58,9 @@ void restore_shutdown_signals() {
 
 bool poll_shutdown_signal() {
     if (!g_signalled) return false;
+    // Emptied, so that a wait during the shut-down sleeps again.
+    char bytes[16];
+    while (g_wake[0] >= 0 && ::read(g_wake[0], bytes, sizeof bytes) > 0) {}
     host::request_shutdown(host::ShutdownReason::Signal);
     return true;
 }

@@ -12,6 +12,9 @@ void install_shutdown_signals();
 void restore_shutdown_signals();
 // Requests the shut-down if a signal has come in since; true when one has.
 bool poll_shutdown_signal();
+// A descriptor that becomes readable when a shut-down signal comes in (-1 when there is none),
+// for a device that sleeps until input arrives.
+int shutdown_signal_fd();
 
 // Runs the program with `device` as the platform's device, the shut-down signals caught and
 // SIGXFSZ ignored; all are undone when the program returns or unwinds.

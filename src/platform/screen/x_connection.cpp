@@ -49,4 +49,11 @@ void watch_x_connection(SDL_Window* window) {
 
 bool x_connection_lost() { return g_lost; }
 
+int x_connection_fd(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+    return ConnectionNumber(info.info.x11.display);
+}
+
 }  // namespace platform::screen

@@ -13,5 +13,8 @@ namespace platform::screen {
 void watch_x_connection(SDL_Window* window);
 // Whether the connection broke: nothing more may be asked of the display then.
 bool x_connection_lost();
+// The socket of the window's X connection, which becomes readable when events come in; -1
+// where the window is not on X.
+int x_connection_fd(SDL_Window* window);
 
 }  // namespace platform::screen
