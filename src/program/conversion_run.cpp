@@ -5,7 +5,6 @@
 #include "frame/dialogs/dialog_service.h"
 #include "frame/events/alert.h"
 #include "frame/events/keyget.h"
-#include "platform/dos/dos.h"
 #include "platform/platform.h"
 #include "program/byte_loop.h"
 #include "program/dispatch.h"
@@ -45,7 +44,7 @@ bool P_OPFILE(Program& task) {
     }
     // Opening the output would empty an input that is the same file before its first byte is
     // read. The paths are compared as the file services are given them.
-    if (platform::dos::same_file(cut_path(c.X_INFILE).c_str(), cut_path(c.X_OUTFILE).c_str())) {
+    if (same_file(c.X_INFILE, c.X_OUTFILE)) {
         c.L_D = ALERT(task, 1, "Input and output are the same file!", 1, "OK");
         return false;
     }

@@ -1,6 +1,6 @@
 #include "program/icon.h"
 
-#include "platform/user/resources.h"
+#include "platform/platform.h"
 
 #include <array>
 #include <cassert>

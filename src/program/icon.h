@@ -2,8 +2,7 @@
 // The program's icon, resource 1: 32 x 32 pixels in the sixteen standard colours. It is the
 // class icon of the program's windows, the live window's icon, and what ALERT type 5 shows.
 
-#include "platform/types.h"
-#include "platform/user/resources.h"
+#include "platform/platform.h"
 
 namespace zepra::resources {
 

@@ -5,7 +5,7 @@
 
 #include "frame/data/data.h"
 #include "frame/task/task.h"
-#include "platform/types.h"
+#include "platform/platform.h"
 
 #include <cstdint>
 #include <string>

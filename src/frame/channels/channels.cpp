@@ -1,8 +1,7 @@
 #include "frame/channels/channels.h"
 
 #include "frame/task/runtime_error.h"
-#include "platform/dos/dos.h"
-#include "platform/kernel/kernel.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cctype>
@@ -344,6 +343,10 @@ void take_input(Task& task, int channel, std::size_t n) {
 std::int32_t EXIST(std::string_view path) {
     std::string name = cut_path(path);
     return dos::find_first(name.c_str(), dos::ATTR_READ_ONLY).ok ? -1 : 0;
+}
+
+bool same_file(std::string_view a, std::string_view b) {
+    return dos::same_file(cut_path(a).c_str(), cut_path(b).c_str());
 }
 
 std::int64_t LOF(Task& task, int channel) {

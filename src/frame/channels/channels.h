@@ -41,6 +41,10 @@ int close_reporting(Task& task, int channel);
 // The zero-terminated form of a path that the file services are given.
 std::string cut_path(std::string_view path);
 
+// Whether two paths, cut as OPEN cuts them, name one file, also through links or different
+// spellings; false when either cannot be looked up.
+bool same_file(std::string_view a, std::string_view b);
+
 // The block of an open channel, or nullptr.
 ChannelBlock* open_block(ChannelState& conv, int channel);
 

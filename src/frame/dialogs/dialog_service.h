@@ -2,7 +2,7 @@
 // Numbered dialogs 0 to 31 built of the platform's standard controls.
 
 #include "frame/task/task.h"
-#include "platform/types.h"
+#include "platform/platform.h"
 
 #include <string>
 

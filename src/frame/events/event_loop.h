@@ -3,7 +3,7 @@
 // the open dialogs, dispatch it otherwise, then call the handler for the event kind.
 
 #include "frame/task/task.h"
-#include "platform/user/user.h"
+#include "platform/platform.h"
 
 namespace zepra {
 

@@ -10,7 +10,6 @@
 #include "frame/task/fpu.h"
 #include "frame/task/runtime_error.h"
 #include "frame/windows/graphics_window.h"
-#include "platform/dos/dos.h"
 #include "platform/platform.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // classes it is registered with.
 
 #include "frame/task/task.h"
-#include "platform/types.h"
+#include "platform/platform.h"
 
 #include <cstdint>
 #include <string>

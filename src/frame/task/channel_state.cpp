@@ -1,7 +1,6 @@
 #include "frame/task/channel_state.h"
 
-#include "platform/dos/dos.h"
-#include "platform/kernel/kernel.h"
+#include "platform/platform.h"
 
 namespace zepra {
 

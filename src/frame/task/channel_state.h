@@ -2,7 +2,7 @@
 // The file channel component of a task: the channel table, the channel blocks and their
 // pooled buffers.
 
-#include "platform/types.h"
+#include "platform/platform.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // The dialog table: numbers 0 to 31 are the program's dialogs, entry 32 is the alert box while
 // it is open. A number owns its fill brush, which outlives the dialog window.
 
-#include "platform/types.h"
+#include "platform/platform.h"
 
 #include <array>
 

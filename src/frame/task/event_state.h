@@ -2,7 +2,7 @@
 // Event routing state: the event record, dialog mode, the key buffer, the handler slots, the
 // window classes and the start-up facts the frame keeps for the whole run.
 
-#include "platform/types.h"
+#include "platform/platform.h"
 
 #include <array>
 #include <cstdint>

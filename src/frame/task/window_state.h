@@ -3,7 +3,7 @@
 // variables (W_PERCENT, the corner arrays, the DATA position) live beside this, in the
 // program's meter header.
 
-#include "platform/types.h"
+#include "platform/platform.h"
 
 #include <array>
 #include <string>

@@ -3,7 +3,7 @@
 // has its own DC and 256-entry palette; colour numbers index that palette.
 
 #include "frame/task/task.h"
-#include "platform/types.h"
+#include "platform/platform.h"
 
 #include <cstdint>
 #include <span>
