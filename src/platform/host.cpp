@@ -1,13 +1,17 @@
 // The platform's side of the device seam: which device is attached, the idle count, beeps
-// and the shut-down request.
+// and the shut-down request. Below the window manager and the drawing services, which call it,
+// and the devices, which attach to it.
 
 #include "platform/host.h"
 
-#include "platform/screen/shutdown_signals.h"
+#include <csignal>
 
 namespace platform::host {
 
 namespace {
+
+// Raised by a signal handler, which may do nothing more.
+volatile std::sig_atomic_t g_shutdown_signalled = 0;
 
 // A program is idle after this many calls in a row that took no message.
 constexpr int IDLE_CALLS = 8;
@@ -74,7 +78,15 @@ void request_shutdown(ShutdownReason reason) {
 
 ShutdownReason shutdown_reason() { return host_state().shutdown; }
 
-void take_shutdown_signal() { (void)screen::poll_shutdown_signal(); }
+void note_shutdown_signal() { g_shutdown_signalled = 1; }
+
+void forget_shutdown_signal() { g_shutdown_signalled = 0; }
+
+bool take_shutdown_signal() {
+    if (!g_shutdown_signalled) return false;
+    request_shutdown(ShutdownReason::Signal);
+    return true;
+}
 
 void reset_host() {
     HostState& s = host_state();

@@ -78,9 +78,13 @@ enum class ShutdownReason { None, WindowClosed, Signal, ScriptEnded };
 // window and then posts WM_QUIT.
 void request_shutdown(ShutdownReason reason);
 ShutdownReason shutdown_reason();
+// A shut-down signal has come in: only raises a flag, as a signal handler may do no more.
+void note_shutdown_signal();
+void forget_shutdown_signal();
 // Requests the shut-down if a shut-down signal has come in since (the devices do it when they
-// are polled; the platform, for a program that takes no messages for a long time).
-void take_shutdown_signal();
+// are polled; the platform, for a program that takes no messages for a long time); true when
+// one has.
+bool take_shutdown_signal();
 // Forgets the idle count, the beeps and the shut-down request (reset_platform calls it; the
 // device stays attached).
 void reset_host();

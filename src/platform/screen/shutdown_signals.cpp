@@ -13,7 +13,6 @@ namespace platform::screen {
 
 namespace {
 
-volatile std::sig_atomic_t g_signalled = 0;
 constexpr int SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction g_previous[3];
 bool g_installed = false;
@@ -22,7 +21,7 @@ int g_wake[2] = {-1, -1};
 
 extern "C" void on_shutdown_signal(int) {
     const int saved = errno;
-    g_signalled = 1;
+    host::note_shutdown_signal();
     if (g_wake[1] >= 0) {
         const char byte = 1;
         [[maybe_unused]] const ssize_t n = ::write(g_wake[1], &byte, 1);
@@ -41,7 +40,7 @@ int shutdown_signal_fd() { return g_wake[0]; }
 
 void install_shutdown_signals() {
     if (g_installed) return;
-    g_signalled = 0;
+    host::forget_shutdown_signal();
     open_wake_pipe();
     struct sigaction sa {};
     sa.sa_handler = on_shutdown_signal;
@@ -57,11 +56,10 @@ void restore_shutdown_signals() {
 }
 
 bool poll_shutdown_signal() {
-    if (!g_signalled) return false;
+    if (!host::take_shutdown_signal()) return false;
     // Emptied, so that a wait during the shut-down sleeps again.
     char bytes[16];
     while (g_wake[0] >= 0 && ::read(g_wake[0], bytes, sizeof bytes) > 0) {}
-    host::request_shutdown(host::ShutdownReason::Signal);
     return true;
 }
 
