@@ -9,7 +9,7 @@
 #            for replay scripts, the glyph table made from the font at build time; no threads,
 #            no signals, no PNG files, no X11/SDL.
 #
-# Included at the end of sources.cmake: filters ZEPRA_SOURCES and ZEPRA_MAINS for this build.
+# Included by sources.cmake, which filters its lists for this build with zepra_keep_this_build.
 # Sets ZEPRA_BUILD (native or web). Paths are relative to src/; one ending in "/" is a folder.
 
 if(EMSCRIPTEN)
@@ -67,5 +67,3 @@ function(zepra_keep_this_build var)
   set(${var} ${kept} PARENT_SCOPE)
 endfunction()
 
-zepra_keep_this_build(ZEPRA_SOURCES)
-zepra_keep_this_build(ZEPRA_MAINS)

@@ -43,7 +43,7 @@ ExternalProject_Add(zepra_glyph_tool
 set(ZEPRA_SITE ${CMAKE_BINARY_DIR}/site)
 set(ZEPRA_PAGE_FILES index.html zepra-page.js zepra-page.css)
 
-# Called once src/ has made the library and the mains.
+# Called once src/ has made the libraries and the mains.
 function(zepra_web_site)
   set(table ${CMAKE_BINARY_DIR}/generated/glyph_table_data.cpp)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)
@@ -53,8 +53,8 @@ function(zepra_web_site)
     COMMENT "Rasterising the system font into the glyph table")
   add_custom_target(zepra_glyph_table DEPENDS ${table})
   set_source_files_properties(${table} PROPERTIES GENERATED TRUE)
-  target_sources(zepra PRIVATE ${table})
-  add_dependencies(zepra zepra_glyph_table)
+  target_sources(zepra_gdi PRIVATE ${table})
+  add_dependencies(zepra_gdi zepra_glyph_table)
 
   set_target_properties(zepra-web PROPERTIES OUTPUT_NAME zepra SUFFIX .js
                                              RUNTIME_OUTPUT_DIRECTORY ${ZEPRA_SITE})
