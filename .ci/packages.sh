@@ -4,15 +4,15 @@
 # the page, `fuzz` for the fuzz targets, `format` for CI's format check. As root the missing
 # ones are installed; otherwise the one apt-get line is printed and the script stops.
 ZEPRA_PACKAGES_program=(cmake g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev
-    nlohmann-json3-dev fonts-dejavu-core)
+    nlohmann-json3-dev fonts-dejavu-core python3)
 ZEPRA_PACKAGES_test=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils xclip man-db dpkg-dev lintian
     strace chromium)
 # npm installs the browser tests' node packages (./test); some builds of nodejs bring it along.
 command -v npm >/dev/null 2>&1 || ZEPRA_PACKAGES_test+=(npm)
-ZEPRA_PACKAGES_bench=(libbenchmark-dev time python3 xvfb xdotool strace)
+ZEPRA_PACKAGES_bench=(libbenchmark-dev time python3 xvfb xdotool strace dos2unix)
 # The page: emscripten builds it (its optimiser needs node-acorn); Chromium runs it under test.
 ZEPRA_PACKAGES_web=(cmake emscripten node-acorn)
-ZEPRA_PACKAGES_fuzz=(cmake clang-14 libclang-rt-14-dev)
+ZEPRA_PACKAGES_fuzz=(cmake clang-14 libclang-rt-14-dev python3)
 # CI's checks of the tree: .ci/check-format.
 ZEPRA_PACKAGES_format=(clang-format)
 

@@ -40,6 +40,11 @@ file(GLOB ZEPRA_MAINS CONFIGURE_DEPENDS ${ZEPRA_SRC}/app/*.cpp)
 
 # Which of them this build has (native or web).
 include(${CMAKE_CURRENT_LIST_DIR}/builds.cmake)
+# zepra-strip's --ascii table, which the build makes.
+if(ZEPRA_BUILD STREQUAL "native")
+  include(${CMAKE_CURRENT_LIST_DIR}/ascii_table.cmake)
+  list(APPEND ZEPRA_STRIP_SOURCES ${ZEPRA_ASCII_TABLE})
+endif()
 foreach(lib ${ZEPRA_LAYER_LIBRARIES})
   string(TOUPPER ${lib} LIB)
   zepra_keep_this_build(ZEPRA_${LIB}_SOURCES)

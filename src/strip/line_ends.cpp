@@ -32,6 +32,29 @@ std::string joined_reason(int kept) {
            (kept == 13 ? "cr" : "lf") + " drops: its lines are joined into one";
 }
 
+void SameWatch::look(Task& task) {
+    if (m_changed) return;
+    const std::span<const std::uint8_t> p = input_span(task, INPUT_CHANNEL);
+    // A Ctrl-Z last in the buffer is dropped, whether the end-of-file rule leaves it unread
+    // or the rules take it.
+    if (unread_bytes(task, INPUT_CHANNEL) > p.size()) {
+        m_changed = true;
+        return;
+    }
+    std::int64_t col = m_column;
+    for (const std::uint8_t b : p) {
+        if (b == m_kept) {
+            col = 0;
+        } else if (b < 32 || b > 127 || col >= 80 || (b == 32 && col > m_margin)) {
+            m_changed = true;
+            return;
+        } else {
+            ++col;
+        }
+    }
+    m_column = col;
+}
+
 namespace {
 
 // What the filter's rules did with one byte, told from what they wrote: the byte's own line
@@ -44,8 +67,6 @@ void count_byte(const conversion::FilterSettings& s, conversion::FilterState& st
     const bool own_line_end = byte == s.car;
     const bool soft_break = byte == s.sp && st.grab == 255;
     const bool copied = st.flag == 0;
-    k.lf += byte == 10;
-    k.cr += byte == 13;
     k.margin_breaks += soft_break;
     k.hard_breaks += static_cast<std::uint64_t>(written - copied - own_line_end - soft_break);
     if (!copied && !own_line_end && !soft_break) ++k.dropped;
@@ -53,37 +74,85 @@ void count_byte(const conversion::FilterSettings& s, conversion::FilterState& st
 
 }  // namespace
 
-CheckCounts check_input(Program& task) {
+namespace {
+
+// The rules counting what they would do with the stage's bytes.
+class CountingRules final : public RulesInput {
+public:
+    CountingRules(const conversion::FilterSettings& s, const conversion::FilterState& st,
+                  CheckCounts& k)
+        : m_settings(s), m_state(st), m_counts(k) {}
+    void take(const std::uint8_t* p, std::size_t n) override {
+        for (std::size_t i = 0; i < n; ++i) count_byte(m_settings, m_state, p[i], m_counts);
+    }
+    conversion::FilterSettings settings() const override { return m_settings; }
+    conversion::FilterState state() const override { return m_state; }
+
+private:
+    conversion::FilterSettings m_settings;
+    conversion::FilterState m_state;
+    CheckCounts& m_counts;
+};
+
+}  // namespace
+
+CheckCounts check_input(Program& task, const StageSettings& options) {
     conversion::ConversionVars& c = task.conv;
-    const conversion::FilterSettings s = conversion::filter_settings(c);
-    conversion::FilterState st{c.L_COUNT, c.L_GRAB, c.L_FLAG};
     CheckCounts k;
+    CountingRules rules(conversion::filter_settings(c), {c.L_COUNT, c.L_GRAB, c.L_FLAG}, k);
+    OptionsStage stage(options);
+    auto take = [&](std::span<const std::uint8_t> p) {
+        // The line ends of each kind are the input's own.
+        for (const std::uint8_t byte : p) {
+            k.lf += byte == 10;
+            k.cr += byte == 13;
+        }
+        if (options.any())
+            stage.feed(p, rules);
+        else
+            rules.take(p.data(), p.size());
+    };
     while (!EOF_(task, INPUT_CHANNEL)) {
         const std::span<const std::uint8_t> p = input_span(task, INPUT_CHANNEL);
         if (p.empty()) {
             // A Ctrl-Z last in the buffer, with more after it: a byte like any other.
-            count_byte(s, st, ASC(INPSTR(task, 1, INPUT_CHANNEL)), k);
+            const auto byte = static_cast<std::uint8_t>(ASC(INPSTR(task, 1, INPUT_CHANNEL)));
+            take({&byte, 1});
             continue;
         }
-        for (const std::uint8_t byte : p) count_byte(s, st, byte, k);
+        take(p);
         take_input(task, INPUT_CHANNEL, p.size());
     }
+    if (options.any()) stage.finish(rules);
     // A Ctrl-Z that ends the input is not converted.
     k.dropped += unread_bytes(task, INPUT_CHANNEL);
-    c.L_COUNT = st.count;
+    k.stage = stage.counts();
+    c.L_COUNT = rules.state().count;
     return k;
 }
 
-std::string check_report(const CheckCounts& k, int kept) {
-    auto n = [](std::uint64_t v) { return std::to_string(v); };
-    std::string line = n(k.lf) + " LF, " + n(k.cr) + " CR; " + n(k.dropped) +
-                       " bytes dropped; lines broken: " + n(k.margin_breaks) + " at the margin, " +
-                       n(k.hard_breaks) + " at 80; ";
-    const bool joined = (kept == 13 ? k.cr : k.lf) == 0 && (kept == 13 ? k.lf : k.cr) > 0;
+std::string check_report(const CheckCounts& k, const StageSettings& options) {
+    auto n = [](std::uint64_t v, const char* one, const char* more) {
+        return std::to_string(v) + (v == 1 ? one : more);
+    };
+    const int kept = options.line_end;
+    std::string line = std::to_string(k.lf) + " LF, " + std::to_string(k.cr) + " CR; " +
+                       n(k.dropped, " byte", " bytes") +
+                       " dropped; lines broken: " + std::to_string(k.margin_breaks) +
+                       " at the margin, " + std::to_string(k.hard_breaks) + " at 80; ";
+    if (options.any_eol) {
+        line += n(k.stage.line_ends, " line end", " line ends") + " made " + kind(kept) + "; ";
+    }
+    if (options.tabs > 0) line += n(k.stage.tabs, " tab", " tabs") + " made spaces; ";
+    if (options.ascii) {
+        line += n(k.stage.characters, " character", " characters") + " made ASCII; ";
+    }
+    const bool joined =
+        !options.any_eol && (kept == 13 ? k.cr : k.lf) == 0 && (kept == 13 ? k.lf : k.cr) > 0;
     if (k.unchanged()) return line + "unchanged";
     if (!joined) return line + "would change";
     return line + "would change, joining its lines (--" + (kept == 13 ? "cr" : "lf") +
-           " drops every " + kind(kept == 13 ? 10 : 13) + ")";
+           " drops every " + kind(kept == 13 ? 10 : 13) + "; --any-eol keeps them)";
 }
 
 }  // namespace zepra::strip

@@ -4,6 +4,7 @@
 // conversion would do to an input, counted by the filter's own rules.
 
 #include "program/program_state.h"
+#include "strip/options_stage.h"
 
 #include <cstdint>
 #include <string>
@@ -32,23 +33,48 @@ private:
 // The warning's words: "holds only CR line ends, which --lf drops: its lines are joined".
 std::string joined_reason(int kept);
 
+// Whether a conversion that starts at column 0 gives the input back byte for byte, told from
+// the input alone as channel #1's bytes go by: so it does exactly when every byte is one the
+// copy rule keeps or the line-end byte (which no option changes either), no line holds more
+// than 80 characters and no space stands past the margin.
+class SameWatch {
+public:
+    SameWatch(int kept, std::int32_t margin)
+        : m_kept(static_cast<std::uint8_t>(kept)), m_margin(margin) {}
+
+    // Looks at what channel #1 holds unread, as LineEndWatch::look.
+    void look(Task& task);
+
+    bool same() const { return !m_changed; }
+
+private:
+    std::uint8_t m_kept;
+    std::int32_t m_margin;
+    std::int64_t m_column = 0;
+    bool m_changed = false;
+};
+
 struct CheckCounts {
     std::uint64_t lf = 0;
     std::uint64_t cr = 0;
     std::uint64_t dropped = 0;        // input bytes that do not reach the output
     std::uint64_t margin_breaks = 0;  // spaces past the margin that become a line end
     std::uint64_t hard_breaks = 0;    // line ends forced before a byte after 80 characters
+    StageCounts stage;                // what --any-eol, --tabs and --ascii change
 
     // The output would be the input, byte for byte.
-    bool unchanged() const { return dropped == 0 && margin_breaks == 0 && hard_breaks == 0; }
+    bool unchanged() const {
+        return dropped == 0 && margin_breaks == 0 && hard_breaks == 0 && stage.total() == 0;
+    }
 };
 
 // Reads channel #1 to its end by the end-of-file rule and counts, without writing, what the
-// filter would do with each byte under the task's settings (L_CAR, L_C1, L_LAST, ...). A
-// failed read is run-time error -13, as in a conversion.
-CheckCounts check_input(Program& task);
+// options' stage and the filter would do with each byte under the task's settings (L_CAR,
+// L_C1, L_LAST, ...). A failed read is run-time error -13, as in a conversion.
+CheckCounts check_input(Program& task, const StageSettings& options);
 
-// The --check line of one input, without its name: "2 LF, 0 CR; 3 bytes dropped; ...".
-std::string check_report(const CheckCounts& counts, int kept);
+// The --check line of one input, without its name: "2 LF, 0 CR; 3 bytes dropped; ...", and
+// what the options that are on would change.
+std::string check_report(const CheckCounts& counts, const StageSettings& options);
 
 }  // namespace zepra::strip

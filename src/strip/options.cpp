@@ -23,10 +23,26 @@ const char* const USAGE =
     "                     &X111100) or 8 (&O74, &Q74); default 60\n"
     "      --cr           keep carriage returns (13) as line ends, drop line feeds\n"
     "      --lf           keep line feeds (10) as line ends, drop carriage returns; the default\n"
+    "                     (of --cr and --lf the last one given counts)\n"
+    "\n"
+    "Beyond the program's rules, and before them, only when asked:\n"
+    "  -a, --any-eol      take CR LF, a lone CR and a lone LF each as one line end, written\n"
+    "                     as the chosen byte:  zepra-strip -a old-mac.txt\n"
+    "  -t, --tabs[=N]     turn a tab into spaces up to the next multiple of N (1 to 80,\n"
+    "                     default 8) in the output's column, as expand does; with -t, N is\n"
+    "                     needed:  zepra-strip -t 4 table.txt\n"
+    "  -A, --ascii        read UTF-8 (a byte that is no UTF-8 as Latin-1) and write each\n"
+    "                     letter or mark outside ASCII in its ASCII form: e for \xC3\xA9, ss for\n"
+    "                     \xC3\x9F, \" for \xE2\x80\x9C, - for \xE2\x80\x93, Moskva for "
+    "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0; what has none is dropped\n"
+    "                     as before:  zepra-strip -A notes.txt\n"
+    "\n"
     "  -i, --in-place     convert each FILE into itself, keeping its permission bits; a FILE\n"
-    "                     whose lines would be joined is left as it is unless --force\n"
+    "                     that the conversion would not change is left alone, one whose\n"
+    "                     lines would be joined is left as it is unless --force\n"
     "  -c, --check        write nothing; report for each FILE the line ends of each kind,\n"
-    "                     the bytes that would be dropped and the lines that would be broken\n"
+    "                     the bytes that would be dropped, the lines that would be broken\n"
+    "                     and what -a, -t and -A would change\n"
     "  -k, --keep-date    give the written file the modification time of its input\n"
     "      --force        convert in place also a file whose lines would be joined\n"
     "      --sync         flush the written file and its folder to the disk before success\n"
@@ -36,7 +52,8 @@ const char* const USAGE =
     "      --             what follows is a file name, also when it starts with '-'\n"
     "\n"
     "Progress shows, for a conversion that takes longer than a second, when standard error\n"
-    "is a terminal and standard output is not that terminal.\n"
+    "is a terminal and standard output is not that terminal; there, --in-place ends with a\n"
+    "line that counts the files converted and those left alone.\n"
     "\n"
     "Exit status: 0 done (--check: nothing would change); 1 input not found or refused\n"
     "(--check: something would change); 2 bad usage; otherwise the run-time error number's\n"
@@ -45,10 +62,7 @@ const char* const USAGE =
 
 namespace {
 
-// As in the dialog's margin field: an empty text keeps the margin text there was before.
-void set_margin(Options& o, const std::string& text) {
-    if (!text.empty()) o.margin = text;
-}
+constexpr int DEFAULT_TABS = 8;
 
 bool set_mode(ParseResult& r, Mode mode) {
     if (r.options.mode != Mode::convert && r.options.mode != mode) {
@@ -59,15 +73,35 @@ bool set_mode(ParseResult& r, Mode mode) {
     return true;
 }
 
+// The tab stops' distance: a whole number from 1 to 80, written in decimal.
+bool set_tabs(ParseResult& r, const std::string& name, const std::string& text) {
+    int n = 0;
+    bool ok = !text.empty() && text.size() <= 2;
+    for (char ch : text) {
+        ok = ok && ch >= '0' && ch <= '9';
+        n = n * 10 + (ch - '0');
+    }
+    if (!ok || n < 1 || n > 80) {
+        r.error = "option '" + name + "' takes a number from 1 to 80, not '" + text + "'";
+        return false;
+    }
+    r.options.tabs = n;
+    return true;
+}
+
 // One option without its value; false (with r.error) when it is not one.
-bool take_flag(ParseResult& r, const std::string& name, bool& saw_cr, bool& saw_lf) {
+bool take_flag(ParseResult& r, const std::string& name) {
     Options& o = r.options;
     if (name == "--cr") {
-        saw_cr = true;
-        o.line_end = 13;
+        o.line_end = 13;  // the last of --cr and --lf wins
     } else if (name == "--lf") {
-        saw_lf = true;
         o.line_end = 10;
+    } else if (name == "--any-eol" || name == "-a") {
+        o.any_eol = true;
+    } else if (name == "--tabs") {
+        o.tabs = DEFAULT_TABS;
+    } else if (name == "--ascii" || name == "-A") {
+        o.ascii = true;
     } else if (name == "--in-place" || name == "-i") {
         return set_mode(r, Mode::in_place);
     } else if (name == "--check" || name == "-c") {
@@ -93,13 +127,26 @@ bool take_flag(ParseResult& r, const std::string& name, bool& saw_cr, bool& saw_
     return true;
 }
 
+// The value of -m or -t: the rest of the cluster, else the next argument.
+bool short_value(ParseResult& r, const std::vector<std::string>& args, std::size_t& i,
+                 std::size_t k, const char* what, std::string* value) {
+    const std::string& a = args[i];
+    if (k + 1 < a.size()) {
+        *value = a.substr(k + 1);
+    } else if (i + 1 < args.size()) {
+        *value = args[++i];
+    } else {
+        r.error = std::string("option '-") + a[k] + "' needs " + what;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ParseResult parse_options(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
-    bool saw_cr = false;
-    bool saw_lf = false;
     bool options_done = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -112,35 +159,36 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 r.error = "option '" + a + "' needs a TEXT";
                 return r;
             }
-            set_margin(o, args[++i]);
+            o.margin = args[++i];
         } else if (a.rfind("--margin=", 0) == 0) {
-            set_margin(o, a.substr(9));
+            o.margin = a.substr(9);
+        } else if (a.rfind("--tabs=", 0) == 0) {
+            if (!set_tabs(r, "--tabs", a.substr(7))) return r;
         } else if (a[1] == '-') {
-            if (!take_flag(r, a, saw_cr, saw_lf)) return r;
+            if (!take_flag(r, a)) return r;
         } else {
-            // Short options together, as in -qi; an -m takes the rest, or the next argument.
+            // Short options together, as in -qi; an -m or -t takes the rest, or the next
+            // argument.
             for (std::size_t k = 1; k < a.size(); ++k) {
+                std::string value;
                 if (a[k] == 'm') {
-                    if (k + 1 < a.size()) {
-                        set_margin(o, a.substr(k + 1));
-                    } else if (i + 1 < args.size()) {
-                        set_margin(o, args[++i]);
-                    } else {
-                        r.error = "option '-m' needs a TEXT";
+                    if (!short_value(r, args, i, k, "a TEXT", &value)) return r;
+                    o.margin = value;
+                    break;
+                }
+                if (a[k] == 't') {
+                    if (!short_value(r, args, i, k, "a number from 1 to 80", &value) ||
+                        !set_tabs(r, "-t", value)) {
                         return r;
                     }
                     break;
                 }
-                if (!take_flag(r, std::string("-") + a[k], saw_cr, saw_lf)) return r;
+                if (!take_flag(r, std::string("-") + a[k])) return r;
             }
         }
     }
     if (o.help || o.version) {
         r.ok = true;
-        return r;
-    }
-    if (saw_cr && saw_lf) {
-        r.error = "--cr and --lf exclude each other";
         return r;
     }
     switch (o.mode) {

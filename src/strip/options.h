@@ -12,6 +12,12 @@ enum class Progress { automatic, off, forced };
 struct Options {
     std::string margin = "60";
     int line_end = 10;
+    // Before the four rules, only when asked: every kind of line end as the chosen one, tabs
+    // as spaces to the next multiple of `tabs` (0: tabs are dropped, as the rules have it),
+    // and the letters and marks outside ASCII as their nearest ASCII.
+    bool any_eol = false;
+    int tabs = 0;
+    bool ascii = false;
     Mode mode = Mode::convert;
     Progress progress = Progress::automatic;
     bool keep_date = false;

@@ -45,9 +45,9 @@ void ProgressLine::interrupt() {
     m_open = false;
 }
 
-void ProgressLine::done() {
+void ProgressLine::done(const std::string& what) {
     if (!m_open) return;
-    show("zepra-strip: " + m_name + ": done");
+    show("zepra-strip: " + m_name + ": " + what);
     interrupt();
 }
 

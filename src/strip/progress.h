@@ -20,8 +20,8 @@ public:
     // is ended first, so that the message stands on a line of its own.
     void interrupt();
 
-    // The output is complete: a line that is shown says so and ends.
-    void done();
+    // The output is complete: a line that is shown says so (or says `what`) and ends.
+    void done(const std::string& what = "done");
 
 private:
     void show(const std::string& line);

@@ -51,7 +51,8 @@ std::vector<bool> escaped_bytes(const std::string& name) {
 
 std::string quote_name(const std::string& name, bool always) {
     const std::vector<bool> escaped = escaped_bytes(name);
-    bool needs = always || (!name.empty() && (name.front() == ' ' || name.back() == ' '));
+    // An empty name is shown as the shell would take it, so that it shows at all.
+    bool needs = always || name.empty() || name.front() == ' ' || name.back() == ' ';
     for (bool e : escaped) needs = needs || e;
     if (!needs) return name;
     std::string q = "'";

@@ -16,6 +16,7 @@
 #include "program/program_state.h"
 #include "strip/line_ends.h"
 #include "strip/options.h"
+#include "strip/options_stage.h"
 #include "strip/progress.h"
 #include "strip/quote.h"
 #include "strip/temp_file.h"
@@ -164,14 +165,19 @@ bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Why the channels' existence test does not find a path that is there: the program's
-// directory search skips hidden names and folders.
-std::string not_found_reason(const std::string& path) {
+// What is said of an input that the channels' existence test does not find. The program's
+// directory search skips folders and hidden names: a folder is said to be one, without the
+// program's alert text, which would claim it is not there.
+std::string not_found_text(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::string(" (") + std::strerror(errno) + ")";
-    if (S_ISDIR(st.st_mode)) return " (is a folder)";
-    if (base_of(path).rfind('.', 0) == 0) return " (a name starting with a dot is not converted)";
-    return std::string();
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::string(NOT_FOUND) + " (" + std::strerror(errno) + ")";
+    }
+    if (S_ISDIR(st.st_mode)) return "is a folder";
+    if (base_of(path).rfind('.', 0) == 0) {
+        return std::string(NOT_FOUND) + " (a name starting with a dot is not converted)";
+    }
+    return NOT_FOUND;
 }
 
 mode_t default_mode() {
@@ -198,6 +204,29 @@ public:
 
 private:
     int m_fd;
+};
+
+StageSettings stage_settings(const Options& o) {
+    return StageSettings{o.any_eol, o.tabs, o.ascii, o.line_end};
+}
+
+// The rules as the conversion has them: the block filter into channel #2.
+class ChannelRules final : public RulesInput {
+public:
+    explicit ChannelRules(Program& task) : m_task(task) {}
+    void take(const std::uint8_t* p, std::size_t n) override {
+        conversion::filter_bytes(m_task, p, n);
+    }
+    conversion::FilterSettings settings() const override {
+        return conversion::filter_settings(m_task.conv);
+    }
+    conversion::FilterState state() const override {
+        const conversion::ConversionVars& c = m_task.conv;
+        return {c.L_COUNT, c.L_GRAB, c.L_FLAG};
+    }
+
+private:
+    Program& m_task;
 };
 
 struct Job {
@@ -241,6 +270,7 @@ public:
     }
 
     bool broken_pipe() const { return m_box.broken_pipe(); }
+    bool left_alone() const { return m_left_alone; }
 
 private:
     // Progress shows where it cannot land in the middle of the text: standard error is a
@@ -273,7 +303,7 @@ private:
             channel_error(INPUT_CHANNEL, -24, ENAMETOOLONG);
         }
         if (!EXIST(m_job.input)) {
-            complain(m_input_name, NOT_FOUND + not_found_reason(m_job.input));
+            complain(m_input_name, not_found_text(m_job.input));
             return false;
         }
         if (::stat(m_job.input.c_str(), in_st) != 0) *in_st = {};
@@ -284,10 +314,10 @@ private:
         struct stat in_st {};
         if (!look_at_input(&in_st)) return REFUSED;
         open_input();
-        const CheckCounts counts = check_input(m_task);
+        const CheckCounts counts = check_input(m_task, stage_settings(m_options));
         CLOSE(m_task, INPUT_CHANNEL);
         std::printf("%s: %s\n", m_input_name.c_str(),
-                    check_report(counts, m_options.line_end).c_str());
+                    check_report(counts, stage_settings(m_options)).c_str());
         std::fflush(stdout);
         return counts.unchanged() ? DONE : REFUSED;
     }
@@ -333,6 +363,19 @@ private:
         const std::int64_t length =
             S_ISREG(in_st.st_mode) ? static_cast<std::int64_t>(in_st.st_size) : -1;
 
+        // In place, a file that its conversion would give back as it is stays untouched. One
+        // that the first read takes whole is known so before any temporary file is made.
+        SameWatch same(m_options.line_end, m_task.conv.L_C1);
+        if (in_place) {
+            const bool empty = EOF_(m_task, INPUT_CHANNEL) != 0;
+            if (!empty) same.look(m_task);
+            if (same.same() && (empty || static_cast<std::int64_t>(
+                                             unread_bytes(m_task, INPUT_CHANNEL)) == length)) {
+                CLOSE(m_task, INPUT_CHANNEL);
+                return leave_alone();
+            }
+        }
+
         bool on_disk = false;  // a file on disk whose failed close is an error
         int sync_fd = -1;      // what --sync flushes when it is no temporary file
         if (out_fd >= 0) {
@@ -357,18 +400,38 @@ private:
             on_disk = true;
         }
 
+        const StageSettings options = stage_settings(m_options);
+        std::optional<OptionsStage> stage;
+        if (options.any()) stage.emplace(options);
+        ChannelRules rules(m_task);
         LineEndWatch watch(m_options.line_end);
+        bool first_seen = in_place;  // the same watch has looked at the first buffer
         for (;;) {
             // The byte loop's steps are what the channel holds, so that each buffer is looked
             // at before it is converted.
             if (EOF_(m_task, INPUT_CHANNEL)) break;
             watch.look(m_task);
-            const std::size_t unread = input_span(m_task, INPUT_CHANNEL).size();
+            if (in_place && !std::exchange(first_seen, false)) same.look(m_task);
+            const std::span<const std::uint8_t> ready = input_span(m_task, INPUT_CHANNEL);
+            if (stage) {
+                if (!ready.empty()) {
+                    stage->feed(ready, rules);
+                    take_input(m_task, INPUT_CHANNEL, ready.size());
+                } else {
+                    // A Ctrl-Z last in the buffer, with more after it: a byte like any other.
+                    const auto byte =
+                        static_cast<std::uint8_t>(ASC(INPSTR(m_task, 1, INPUT_CHANNEL)));
+                    stage->feed({&byte, 1}, rules);
+                }
+                m_progress.step(std::max<std::size_t>(1, ready.size()), length);
+                continue;
+            }
             const conversion::ConvertResult r =
-                conversion::convert_bytes(m_task, std::max<std::size_t>(1, unread));
+                conversion::convert_bytes(m_task, std::max<std::size_t>(1, ready.size()));
             m_progress.step(r.bytes, length);
             if (r.at_end) break;
         }
+        if (stage) stage->finish(rules);
         CLOSE(m_task, INPUT_CHANNEL);
         // The output is put in place only when closing it, too, went well: a file system may
         // report a failed write only there.
@@ -376,12 +439,17 @@ private:
             write_error(closing);
         }
 
-        const bool joined = watch.joined();
+        if (in_place && same.same()) {
+            m_temp.discard();
+            return leave_alone();
+        }
+        const bool joined = watch.joined() && !m_options.any_eol;
         if (joined && in_place && !m_options.force) {
             m_temp.discard();
             m_progress.interrupt();
-            complain(m_input_name,
-                     joined_reason(m_options.line_end) + "; left as it was (--force converts it)");
+            complain(m_input_name, joined_reason(m_options.line_end) +
+                                       "; left as it was (--any-eol keeps its lines, --force "
+                                       "joins them)");
             return REFUSED;
         }
         if (m_temp.fd() >= 0) {
@@ -402,7 +470,18 @@ private:
             write_error(errno);
         }
         m_progress.done();
-        if (joined) complain(m_input_name, "warning: " + joined_reason(m_options.line_end));
+        if (joined) {
+            complain(m_input_name,
+                     "warning: " + joined_reason(m_options.line_end) + " (--any-eol keeps them)");
+        }
+        return DONE;
+    }
+
+    // In place, a file whose conversion is the file itself: not written, its time, inode and
+    // links as they were.
+    int leave_alone() {
+        m_left_alone = true;
+        m_progress.done("unchanged, left as it was");
         return DONE;
     }
 
@@ -492,6 +571,7 @@ private:
     Program m_task;
     ProgressLine m_progress;
     StderrBox m_box;
+    bool m_left_alone = false;
 };
 
 // The margin text is a number that fits 32 bits: a text without any number is a usage
@@ -567,6 +647,8 @@ int run(int argc, char** argv) {
     // first run-time error's exit code, else 1 when a FILE was refused (or would change).
     int status = DONE;
     int failed = 0;
+    std::size_t converted = 0;
+    std::size_t left_alone = 0;
     for (const Job& job : jobs) {
         // What the last file's commit held back ends the run here, before this file.
         release_signals();
@@ -577,6 +659,17 @@ int run(int argc, char** argv) {
             status = REFUSED;
         else if (outcome != DONE && failed == 0)
             failed = outcome;
+        if (outcome == DONE) ++(conversion.left_alone() ? left_alone : converted);
+    }
+    // In place, where progress would show: what became of the files, in one line.
+    if (o.mode == Mode::in_place &&
+        (o.progress == Progress::forced ||
+         (o.progress == Progress::automatic && ::isatty(STDERR_FILENO) != 0))) {
+        const std::size_t others = jobs.size() - converted - left_alone;
+        std::string line = "zepra-strip: " + std::to_string(converted) + " converted, " +
+                           std::to_string(left_alone) + " unchanged and left as they were";
+        if (others > 0) line += ", " + std::to_string(others) + " not converted";
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
     return failed != 0 ? failed : status;
 }

@@ -104,11 +104,16 @@ TEST(Install, PutsEachFileInPlace) {
         EXPECT_TRUE(in_page.count(option)) << option << " is missing from the man page";
     }
 
-    // The completion offers the options.
-    const Ran completion = shell(
-        "bash -c 'source " + (prefix / "share/bash-completion/completions/zepra-strip").string() +
-        "; COMP_WORDS=(zepra-strip --ke); COMP_CWORD=1; _zepra_strip; echo \"${COMPREPLY[*]}\"'");
-    EXPECT_EQ(completion.out, "--keep-date\n");
+    // The completion offers the options, and a file name with spaces as one word.
+    const std::string complete =
+        "bash -c 'cd " + scratch.root().string() + "; source " +
+        (prefix / "share/bash-completion/completions/zepra-strip").string() +
+        "; COMP_CWORD=1; COMP_WORDS=(zepra-strip ";
+    const std::string show = "); _zepra_strip; printf \"<%s>\" \"${COMPREPLY[@]}\"'";
+    EXPECT_EQ(shell(complete + "--ke" + show).out, "<--keep-date>");
+    EXPECT_EQ(shell(complete + "--a" + show).out, "<--any-eol><--ascii>");
+    std::ofstream(scratch.root() / "my notes.txt") << "x";
+    EXPECT_EQ(shell(complete + "my" + show).out, "<my notes.txt>");
 }
 
 }  // namespace

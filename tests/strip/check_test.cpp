@@ -33,7 +33,7 @@ CheckCounts counted(const std::string& path, const Settings& s) {
     zepra::Program task;
     set_up(task, s);
     zepra::OPEN(task, "i", 1, path, 128);
-    CheckCounts k = zepra::strip::check_input(task);
+    CheckCounts k = zepra::strip::check_input(task, {});
     zepra::CLOSEALL(task);
     return k;
 }

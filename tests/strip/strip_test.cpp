@@ -152,16 +152,13 @@ TEST_F(Strip, ConvertsWithTheProgramsRules) {
     EXPECT_EQ(slurp(at("cr.txt")), "HelloWorld\r" + std::string(80, 'a') + "\raaaaa\rend\r");
     EXPECT_EQ(listing(), (std::vector<std::string>{"cr.txt", "in.txt", "out.txt"}));
 
-    // An empty margin text keeps the margin there was, as the dialog's field does: with
-    // margin 0 the space would break the line.
-    put(at("in.txt"), "a b\r\n");
-    for (const char* empty : {"--margin=", "--margin"}) {
-        std::vector<std::string> args{empty, "in.txt", "-"};
-        if (args[0] == "--margin") args.insert(args.begin() + 1, "");
-        o = run(args);
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(o.out, "a b\n") << empty;
-    }
+    // Of --cr and --lf the last one given counts, as with the GNU tools' options.
+    put(at("in.txt"), "a\r\nb\r\n");
+    o = run({"--cr", "--lf", "in.txt"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "a\nb\n");
+    o = run({"--lf", "--cr", "in.txt"});
+    EXPECT_EQ(o.out, "a\rb\r");
 }
 
 // The command line of a filter: where the text comes from and goes, the options short and
@@ -181,7 +178,7 @@ void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string JOINED_LF =
     "zepra-strip: standard input: warning: holds only LF line ends, which --cr drops: its "
-    "lines are joined into one\n";
+    "lines are joined into one (--any-eol keeps them)\n";
 
 // wide.txt at margin 5: a space past it breaks the line, and the 81st character does.
 const std::string WIDE_AT_5 = "ab cdef\ngh ij\n" + std::string(80, 'w') + "\nwwwww\n\n";
@@ -203,7 +200,7 @@ const FilterCase FILTER_CASES[] = {
      0,
      "ab",
      "zepra-strip: cr.txt: warning: holds only CR line ends, which --lf drops: its lines are "
-     "joined into one\n"},
+     "joined into one (--any-eol keeps them)\n"},
     {"BothKindsAreNoWarning", {"--cr", "in.txt"}, "", 0, "one\rtwo\r", ""},
     {"NoLineEndsAreNoWarning", {"--cr"}, "one two", 0, "one two", ""},
     // A kept line end that comes only buffers after the other kind is no join.
@@ -222,16 +219,16 @@ const FilterCase FILTER_CASES[] = {
      1,
      "in.txt: 2 LF, 2 CR; 2 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
      "would change\n"
-     "wide.txt: 3 LF, 0 CR; 1 bytes dropped; lines broken: 1 at the margin, 1 at 80; "
+     "wide.txt: 3 LF, 0 CR; 1 byte dropped; lines broken: 1 at the margin, 1 at 80; "
      "would change\n"
      "cr.txt: 0 LF, 2 CR; 2 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
-     "would change, joining its lines (--lf drops every CR)\n",
+     "would change, joining its lines (--lf drops every CR; --any-eol keeps them)\n",
      ""},
     {"CheckStandardInput",
      {"-c", "--cr"},
      "a\rb\r\x1a",
      1,
-     "standard input: 0 LF, 2 CR; 1 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
+     "standard input: 0 LF, 2 CR; 1 byte dropped; lines broken: 0 at the margin, 0 at 80; "
      "would change\n",
      ""},
     {"CheckGoesOnPastAMissingFile",
@@ -320,11 +317,7 @@ const FaultCase FAULT_CASES[] = {
      "/dev/null",
      1,
      "zepra-strip: none.txt: File NOT Found - Fatal Error! (No such file or directory)\n"},
-    {"FolderAsInput",
-     {"sub", "out.txt"},
-     "/dev/null",
-     1,
-     "zepra-strip: sub: File NOT Found - Fatal Error! (is a folder)\n"},
+    {"FolderAsInput", {"sub", "out.txt"}, "/dev/null", 1, "zepra-strip: sub: is a folder\n"},
     {"HiddenInputIsNotFound",
      {".hidden", "out.txt"},
      "/dev/null",
@@ -337,11 +330,7 @@ const FaultCase FAULT_CASES[] = {
      1,
      "zepra-strip: .hidden: File NOT Found - Fatal Error! (a name starting with a dot is not "
      "converted)\n"},
-    {"FolderChecked",
-     {"-c", "sub"},
-     "/dev/null",
-     1,
-     "zepra-strip: sub: File NOT Found - Fatal Error! (is a folder)\n"},
+    {"FolderChecked", {"-c", "sub"}, "/dev/null", 1, "zepra-strip: sub: is a folder\n"},
     // Names that would break the line, or hide a space, are quoted as the shell reads them.
     {"NameWithANewline",
      {"one\ntwo", "out.txt"},
@@ -430,7 +419,7 @@ const FaultCase FAULT_CASES[] = {
      "/dev/null",
      1,
      "zepra-strip: in.txt: holds only LF line ends, which --cr drops: its lines are joined "
-     "into one; left as it was (--force converts it)\n"},
+     "into one; left as it was (--any-eol keeps its lines, --force joins them)\n"},
     // The folder lets anyone make files; ro.txt itself is read-only.
     {"ReadOnlyOutput",
      {"in.txt", "ro.txt"},
@@ -498,11 +487,43 @@ const FaultCase FAULT_CASES[] = {
      "/dev/null",
      2,
      "zepra-strip: unknown option '--wide' (try 'zepra-strip --help')\n"},
-    {"BothLineEnds",
-     {"--cr", "--lf", "in.txt", "out.txt"},
+    // An empty margin holds no number, as any other text without one.
+    {"EmptyMargin",
+     {"--margin=", "in.txt", "out.txt"},
      "/dev/null",
      2,
-     "zepra-strip: --cr and --lf exclude each other (try 'zepra-strip --help')\n"},
+     "zepra-strip: margin '' holds no number; the margin takes a decimal number (60, 1.5E1) "
+     "or one in base 16 ($3C, &H3C), 2 (%111100, &X111100) or 8 (&O74, &Q74) (try "
+     "'zepra-strip --help')\n"},
+    {"EmptyShortMargin",
+     {"-m", "", "in.txt", "out.txt"},
+     "/dev/null",
+     2,
+     "zepra-strip: margin '' holds no number; the margin takes a decimal number (60, 1.5E1) "
+     "or one in base 16 ($3C, &H3C), 2 (%111100, &X111100) or 8 (&O74, &Q74) (try "
+     "'zepra-strip --help')\n"},
+    {"EmptyInputName",
+     {"", "out.txt"},
+     "/dev/null",
+     1,
+     "zepra-strip: '': File NOT Found - Fatal Error! (No such file or directory)\n"},
+    {"TabsOutOfRange",
+     {"--tabs=81", "in.txt", "out.txt"},
+     "/dev/null",
+     2,
+     "zepra-strip: option '--tabs' takes a number from 1 to 80, not '81' (try 'zepra-strip "
+     "--help')\n"},
+    {"ShortTabsNotANumber",
+     {"-at", "x", "in.txt"},
+     "/dev/null",
+     2,
+     "zepra-strip: option '-t' takes a number from 1 to 80, not 'x' (try 'zepra-strip "
+     "--help')\n"},
+    {"ShortTabsWithoutNumber",
+     {"in.txt", "-At"},
+     "/dev/null",
+     2,
+     "zepra-strip: option '-t' needs a number from 1 to 80 (try 'zepra-strip --help')\n"},
     {"MarginWithoutText",
      {"in.txt", "out.txt", "--margin"},
      "/dev/null",
@@ -546,7 +567,7 @@ TEST_P(StripFault, ReportsAndKeepsOutput) {
     put(at("in.txt"), input);
     put(at("out.txt"), "old output");
     put(at(".hidden"), "h");
-    put(at("ro.txt"), "read only");
+    put(at("ro.txt"), "read only\r\n");
     fs::permissions(at("ro.txt"), fs::perms(0444));
     fs::permissions(m_root, fs::perms::all);
     fs::permissions(m_work, fs::perms::all);
@@ -564,7 +585,7 @@ TEST_P(StripFault, ReportsAndKeepsOutput) {
     EXPECT_EQ(o.by_signal, c.how == Stdout::closed_pipe);
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(slurp(at("out.txt")), "old output");
-    EXPECT_EQ(slurp(at("ro.txt")), "read only");
+    EXPECT_EQ(slurp(at("ro.txt")), "read only\r\n");
     EXPECT_EQ(slurp(at("in.txt")), input);
     EXPECT_EQ(listing(), before);
     EXPECT_TRUE(fs::is_symlink(at("loop-a")));
@@ -693,7 +714,7 @@ TEST_F(Strip, KeepDateAndForce) {
     Outcome o = run({"-ik", "--force", "cr.txt"});
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "zepra-strip: cr.txt: warning: holds only CR line ends, which --lf drops: "
-                     "its lines are joined into one\n");
+                     "its lines are joined into one (--any-eol keeps them)\n");
     EXPECT_EQ(slurp(at("cr.txt")), "ab");
 }
 
