@@ -231,6 +231,22 @@ const FilterCase FILTER_CASES[] = {
      "standard input: 0 LF, 2 CR; 1 byte dropped; lines broken: 0 at the margin, 0 at 80; "
      "would change\n",
      ""},
+    // With the options, what they would change too.
+    {"CheckWithTheOptions",
+     {"-c", "-a", "--tabs", "-A"},
+     "caf\xc3\xa9\tx\r\ny\r\xe6\x97\xa5",
+     1,
+     "standard input: 1 LF, 2 CR; 3 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
+     "2 line ends made LF; 1 tab made spaces; 1 character made ASCII; would change\n",
+     ""},
+    {"CheckWithTheOptionsUnchanged",
+     {"-c", "-a", "-t", "4", "-A", "lf.txt"},
+     "",
+     0,
+     "lf.txt: 2 LF, 0 CR; 0 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
+     "0 line ends made LF; 0 tabs made spaces; 0 characters made ASCII; unchanged\n",
+     ""},
+    {"AnyEolJoinsNothing", {"-a"}, "one\rtwo\r", 0, "one\ntwo\n", ""},
     {"CheckGoesOnPastAMissingFile",
      {"-c", "gone", "lf.txt"},
      "",
@@ -716,6 +732,51 @@ TEST_F(Strip, KeepDateAndForce) {
     EXPECT_EQ(o.err, "zepra-strip: cr.txt: warning: holds only CR line ends, which --lf drops: "
                      "its lines are joined into one (--any-eol keeps them)\n");
     EXPECT_EQ(slurp(at("cr.txt")), "ab");
+}
+
+// In place, a file whose conversion is the file itself is left alone: not rewritten, so its
+// inode, its time and its other links stay; one that the first read does not take whole too.
+// Where progress would show, one line counts what became of the files.
+TEST_F(Strip, InPlaceLeavesUnchangedFilesAlone) {
+    std::string big;
+    while (big.size() < 700'000) big += std::string(50, 'w') + " end\n";
+    put(at("clean.txt"), "one two\n\nthree");
+    put(at("big.txt"), big);
+    put(at("big-late.txt"), big + "tab\t\n");
+    put(at("dos.txt"), "x\r\n");
+    fs::create_hard_link(at("clean.txt"), at("link.txt"));
+    const timespec old_times[2] = {{978307200, 0}, {978307200, 0}};
+    for (const char* name : {"clean.txt", "big.txt", "big-late.txt", "dos.txt"}) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, at(name).c_str(), old_times, 0), 0);
+    }
+    auto inode = [&](const char* name) {
+        struct stat st {};
+        ::stat(at(name).c_str(), &st);
+        return std::make_pair(st.st_ino, st.st_mtim.tv_sec);
+    };
+    const auto clean = inode("clean.txt");
+    const auto big_before = inode("big.txt");
+    const auto late_before = inode("big-late.txt");
+    Outcome o = run({"-i", "--progress", "clean.txt", "big.txt", "big-late.txt", "dos.txt"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "zepra-strip: 2 converted, 2 unchanged and left as they were\n");
+    EXPECT_EQ(inode("clean.txt"), clean);
+    EXPECT_EQ(fs::hard_link_count(at("clean.txt")), 2u);
+    EXPECT_EQ(inode("big.txt"), big_before);
+    EXPECT_NE(inode("big-late.txt"), late_before);
+    EXPECT_EQ(slurp(at("big-late.txt")), big + "tab\n");
+    EXPECT_EQ(slurp(at("dos.txt")), "x\n");
+    EXPECT_NE(inode("dos.txt").second, 978307200);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"big-late.txt", "big.txt", "clean.txt",
+                                                   "dos.txt", "link.txt"}));
+
+    // What an option changes is a change: the tab; and -q keeps the count to itself.
+    put(at("tab.txt"), "a\tb\n");
+    o = run({"-i", "-q", "--tabs=2", "tab.txt", "clean.txt"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(slurp(at("tab.txt")), "a b\n");
+    EXPECT_EQ(inode("clean.txt"), clean);
 }
 
 // A FILE that is missing or fails is reported and the others are still converted; the status
