@@ -44,6 +44,29 @@ def read_own(path):
     return own
 
 
+# A Latin letter that does not decompose, by its name: "LATIN SMALL LETTER B WITH HOOK" is a
+# "b", "LATIN CAPITAL LETTER OI" an "OI", "LATIN SMALL LETTER DB DIGRAPH" a "db".
+# A small capital ("LATIN LETTER SMALL CAPITAL G") is written as the capital.
+LATIN_NAME = re.compile(
+    r"^LATIN (CAPITAL|SMALL|LETTER SMALL CAPITAL) (?:LETTER )?"
+    r"(LONG S|DOTLESS [A-Z]|SCRIPT [A-Z]|MIDDLE-WELSH [A-Z]{1,2}|[A-Z]{1,2})"
+    r"( DIGRAPH)?( WITH .*| BAR)?$")
+
+# The overlays that negate what they stand on, as in "≠" and "≮": the mark is not dropped
+# but written before it, as "!".
+NEGATION = "\u0338"
+
+
+def latin_by_name(ch):
+    m = LATIN_NAME.match(unicodedata.name(ch, ""))
+    if not m:
+        return None
+    letters = m.group(2).split(" ")[-1]
+    if m.group(2) == "LONG S":
+        letters = "S"
+    return letters if m.group(1) != "SMALL" else letters.lower()
+
+
 def form_of(code, own):
     if code in own:
         return own[code]
@@ -52,19 +75,22 @@ def form_of(code, own):
         return ""
     decomposed = unicodedata.normalize("NFKD", ch)
     if decomposed == ch:
-        return None
+        return latin_by_name(ch)
     parts = []
+    negated = False
     for part in decomposed:
         p = ord(part)
         if 32 <= p < 127:
             parts.append(part)
+        elif part == NEGATION:
+            negated = True
         elif unicodedata.category(part) == "Mn":
             continue
         elif p in own:
             parts.append(own[p])
         else:
             return None
-    form = "".join(parts)
+    form = ("!" if negated else "") + "".join(parts)
     # An enclosed number or letter, as it is printed in ASCII: (1), (a).
     if unicodedata.decomposition(ch).startswith("<circle>"):
         form = "(" + form + ")"
