@@ -105,6 +105,7 @@ TEST(Install, PutsEachFileInPlace) {
     }
 
     // The completion offers the options, and a file name with spaces as one word.
+    zepra::testing::ScratchDir scratch("completion");
     const std::string complete =
         "bash -c 'cd " + scratch.root().string() + "; source " +
         (prefix / "share/bash-completion/completions/zepra-strip").string() +
