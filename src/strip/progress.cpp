@@ -6,12 +6,13 @@
 
 namespace zepra::strip {
 
-ProgressLine::ProgressLine(std::string name, bool enabled)
-    : m_name(std::move(name)), m_enabled(enabled) {}
+ProgressLine::ProgressLine(std::string name, bool enabled, Clock clock, std::FILE* out)
+    : m_name(std::move(name)), m_enabled(enabled), m_clock(std::move(clock)), m_out(out),
+      m_start(m_clock()) {}
 
 void ProgressLine::show(const std::string& line) {
     // Spaces cover what a longer line before it left behind.
-    std::fprintf(stderr, "\r%s%*s", line.c_str(),
+    std::fprintf(m_out, "\r%s%*s", line.c_str(),
                  static_cast<int>(m_shown > line.size() ? m_shown - line.size() : 0), "");
     m_shown = std::max(m_shown, line.size());
     m_open = true;
@@ -19,7 +20,7 @@ void ProgressLine::show(const std::string& line) {
 
 void ProgressLine::step(std::uint64_t bytes, std::int64_t length) {
     m_done += bytes;
-    if (!m_enabled || std::chrono::steady_clock::now() - m_start < std::chrono::seconds(1)) {
+    if (!m_enabled || m_clock() - m_start < std::chrono::seconds(1)) {
         return;
     }
     char figure[32];
@@ -41,7 +42,7 @@ void ProgressLine::step(std::uint64_t bytes, std::int64_t length) {
 
 void ProgressLine::interrupt() {
     if (!m_open) return;
-    std::fputc('\n', stderr);
+    std::fputc('\n', m_out);
     m_open = false;
 }
 

@@ -5,13 +5,20 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 
 namespace zepra::strip {
 
 class ProgressLine {
 public:
-    ProgressLine(std::string name, bool enabled);
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // The second before the first line is counted on `clock` from here on; the line goes to
+    // `out`.
+    ProgressLine(std::string name, bool enabled, Clock clock = std::chrono::steady_clock::now,
+                 std::FILE* out = stderr);
 
     // `bytes` more were converted, of `length` in all (-1: not known).
     void step(std::uint64_t bytes, std::int64_t length);
@@ -28,7 +35,9 @@ private:
 
     std::string m_name;
     bool m_enabled;
-    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    Clock m_clock;
+    std::FILE* m_out;
+    std::chrono::steady_clock::time_point m_start;
     std::uint64_t m_done = 0;
     std::size_t m_shown = 0;  // length of the line on the terminal, 0: none yet
     bool m_open = false;      // a line is shown and not yet ended

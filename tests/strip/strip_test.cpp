@@ -1008,139 +1008,160 @@ TEST_F(Strip, FifoOutputIsWrittenDirectly) {
     EXPECT_TRUE(fs::is_fifo(at("fifo")));
 }
 
-// A slow run: "zepra-strip ARGS" fed `chunks` pieces of `chunk_kib` KiB of `fill` through a
-// pipe 40 ms apart (by default 6 MiB over about 1.6 seconds), and "end" at last.
+// Slow runs: "zepra-strip ARGS" fed 36 pieces of 150 KiB of `fill` through a pipe 40 ms apart
+// (5.3 MiB over about 1.5 seconds: past the second after which progress shows), and "end" at
+// last. Standard error is a terminal whose other side is read, or a new file. The line's own
+// rules (the second, the figures, covering a longer line) are ProgressLine's tests; these
+// check where zepra-strip shows it. All the runs of one test go at once.
 struct SlowRun {
     std::vector<std::string> args{"-", "-"};
-    int chunk_kib = 150;
-    int chunks = 40;
     char fill = 'w';
-    bool stdout_on_stderr = false;  // standard output is standard error's file (the terminal)
+    bool stdout_on_stderr = false;  // standard output is standard error's file
+    fs::path err_file{};            // empty: standard error is a terminal
 };
 
-// Runs it with standard error on `err_fd`; returns the exit status. `drain` is read meanwhile
-// (the terminal side).
-int slow_run(int err_fd, int drain, std::string& drained, const SlowRun& how = {}) {
-    int feed[2];
-    if (::pipe(feed) != 0) return -1;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(feed[0], 0);
-        ::dup2(how.stdout_on_stderr ? err_fd : ::open("/dev/null", O_WRONLY), 1);
-        ::dup2(err_fd, 2);
-        ::close(feed[1]);
-        if (drain >= 0) ::close(drain);
+struct SlowOutcome {
+    int status = -1;
+    std::string shown;  // what reached standard error
+};
+
+std::vector<SlowOutcome> slow_runs(const std::vector<SlowRun>& runs) {
+    struct Running {
+        pid_t pid = -1;
+        int feed = -1;
+        int drain = -1;  // the terminal's other side, -1 for a file
+    };
+    std::vector<Running> children(runs.size());
+    std::vector<SlowOutcome> outcomes(runs.size());
+    // A child that ended early is a failed write here, not the end of the tests.
+    ::signal(SIGPIPE, SIG_IGN);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const SlowRun& how = runs[i];
+        int err_fd = -1;
+        if (how.err_file.empty()) {
+            if (::openpty(&children[i].drain, &err_fd, nullptr, nullptr, nullptr) != 0) return {};
+        } else {
+            err_fd = ::open(how.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+        int feed[2];
+        if (err_fd < 0 || ::pipe(feed) != 0) return {};
+        // Everything the child needs is made before the fork: it only moves descriptors.
         std::vector<std::string> all{strip_binary()};
         all.insert(all.end(), how.args.begin(), how.args.end());
         std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
+        for (std::string& arg : all) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(feed[0]);
-    ::close(err_fd);
-    // A child that ended early is a failed write here, not the end of the tests.
-    ::signal(SIGPIPE, SIG_IGN);
-    std::thread reader([&] {
-        char buf[512];
-        for (;;) {
-            pollfd pfd{drain, POLLIN, 0};
-            if (drain < 0 || ::poll(&pfd, 1, 5000) <= 0) break;
-            ssize_t n = ::read(drain, buf, sizeof buf);
-            if (n <= 0) break;
-            drained.append(buf, static_cast<std::size_t>(n));
+        const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(feed[0], 0);
+            ::dup2(how.stdout_on_stderr ? err_fd : null_fd, 1);
+            ::dup2(err_fd, 2);
+            for (const Running& c : children) {
+                if (c.feed >= 0) ::close(c.feed);
+                if (c.drain >= 0) ::close(c.drain);
+            }
+            ::close(feed[1]);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
         }
-    });
-    const std::string chunk(static_cast<std::size_t>(how.chunk_kib) << 10, how.fill);
-    for (int i = 0; i < how.chunks; ++i) {
-        if (::write(feed[1], chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
-            break;
+        ::close(null_fd);
+        ::close(feed[0]);
+        ::close(err_fd);
+        children[i].pid = pid;
+        children[i].feed = feed[1];
+    }
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (children[i].drain < 0) continue;
+        readers.emplace_back([drain = children[i].drain, &shown = outcomes[i].shown] {
+            char buf[512];
+            for (;;) {
+                pollfd pfd{drain, POLLIN, 0};
+                if (::poll(&pfd, 1, 5000) <= 0) break;
+                ssize_t n = ::read(drain, buf, sizeof buf);
+                if (n <= 0) break;
+                shown.append(buf, static_cast<std::size_t>(n));
+            }
+        });
+    }
+    for (int piece = 0; piece < 36; ++piece) {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const std::string chunk(150 << 10, runs[i].fill);
+            if (children[i].feed >= 0 && ::write(children[i].feed, chunk.data(), chunk.size()) !=
+                                             static_cast<ssize_t>(chunk.size())) {
+                ::close(children[i].feed);
+                children[i].feed = -1;
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
-    (void)!::write(feed[1], "end", 3);
-    ::close(feed[1]);
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    reader.join();
-    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (children[i].feed < 0) continue;
+        (void)!::write(children[i].feed, "end", 3);
+        ::close(children[i].feed);
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        int wstatus = 0;
+        ::waitpid(children[i].pid, &wstatus, 0);
+        outcomes[i].status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    }
+    for (std::thread& r : readers) r.join();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (children[i].drain >= 0) ::close(children[i].drain);
+        if (!runs[i].err_file.empty()) outcomes[i].shown = slurp(runs[i].err_file);
+    }
+    return outcomes;
 }
 
-// A conversion that takes longer than a second shows how far it has got, on a terminal only.
+// A conversion that takes longer than a second shows how far it has got, on a terminal only:
+// a source of unknown length in MiB, rewritten in place, and "done" at the end.
 TEST_F(Strip, ProgressOnATerminalOnly) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    std::string shown;
-    EXPECT_EQ(slow_run(slave, master, shown), 0);
-    ::close(master);
-    EXPECT_NE(shown.find("zepra-strip: standard input: "), std::string::npos) << shown;
-    EXPECT_NE(shown.find("MiB"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("done"), std::string::npos) << shown;
-    // Each line covers the one before it: nothing of "5 MiB" stands behind "done".
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; (at = shown.find('\r', at)) != std::string::npos; ++at) {
-        std::size_t end = shown.find_first_of("\r\n", at + 1);
-        lines.push_back(shown.substr(at + 1, end - at - 1));
-    }
-    ASSERT_GE(lines.size(), 2u) << shown;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;  // the terminal's CR of the final line end
-        EXPECT_GE(lines[i].size(), lines[i - 1].size()) << shown;
-    }
-
-    // A source that brings less than a MiB in all shows it in KiB.
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    std::string small;
-    EXPECT_EQ(slow_run(slave, master, small, {.chunk_kib = 16, .chunks = 36}), 0);
-    ::close(master);
-    EXPECT_NE(small.find(" KiB"), std::string::npos) << small;
-    EXPECT_EQ(small.find("MiB"), std::string::npos) << small;
-    EXPECT_NE(small.find("done"), std::string::npos) << small;
-
-    fs::path err = m_root / "slow.err";
-    std::string none;
-    EXPECT_EQ(slow_run(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), -1, none), 0);
-    EXPECT_EQ(slurp(err), "");
+    const std::vector<SlowOutcome> got = slow_runs({{}, {.err_file = m_root / "slow.err"}});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].status, 0);
+    EXPECT_NE(got[0].shown.find("\rzepra-strip: standard input: "), std::string::npos)
+        << got[0].shown;
+    EXPECT_NE(got[0].shown.find(" MiB"), std::string::npos) << got[0].shown;
+    EXPECT_NE(got[0].shown.find("\rzepra-strip: standard input: done"), std::string::npos)
+        << got[0].shown;
+    EXPECT_EQ(got[1].status, 0);
+    EXPECT_EQ(got[1].shown, "");
 }
 
 // No progress lands in the text on the terminal, nor after --quiet; --progress shows it also
 // where standard error is a file.
 TEST_F(Strip, ProgressWhereItIsWanted) {
-    for (const SlowRun& how :
-         {SlowRun{.stdout_on_stderr = true}, SlowRun{.args = {"-q", "-", "-"}}}) {
-        int master = -1, slave = -1;
-        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        std::string shown;
-        EXPECT_EQ(slow_run(slave, master, shown, how), 0);
-        ::close(master);
-        EXPECT_EQ(shown.find("zepra-strip"), std::string::npos) << shown.substr(0, 200);
+    const std::vector<SlowOutcome> got =
+        slow_runs({{.stdout_on_stderr = true},
+                   {.args = {"-q", "-", "-"}},
+                   {.args = {"--progress"}, .err_file = m_root / "slow.err"}});
+    ASSERT_EQ(got.size(), 3u);
+    for (const SlowOutcome& quiet : {got[0], got[1]}) {
+        EXPECT_EQ(quiet.status, 0);
+        EXPECT_EQ(quiet.shown.find("zepra-strip"), std::string::npos) << quiet.shown.substr(0, 200);
     }
-    fs::path err = m_root / "slow.err";
-    std::string none;
-    EXPECT_EQ(slow_run(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), -1, none,
-                       {.args = {"--progress"}}),
-              0);
-    const std::string forced = slurp(err);
+    const std::string& forced = got[2].shown;
+    EXPECT_EQ(got[2].status, 0);
     EXPECT_NE(forced.find("zepra-strip: standard input: "), std::string::npos) << forced;
     EXPECT_NE(forced.find("\rzepra-strip: standard input: done"), std::string::npos) << forced;
+    ASSERT_FALSE(forced.empty());
     EXPECT_EQ(forced.back(), '\n') << forced;
 }
 
 // The progress says "done" only when the output is complete: a disk that is full at the close
 // gets the error on a line of its own, and no "done".
 TEST_F(Strip, ProgressSaysDoneOnlyAfterTheClose) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    std::string shown;
     // Bytes that the filter drops fill nothing; "end" is all there is to write, at the close.
-    EXPECT_EQ(slow_run(slave, master, shown, {.args = {"-", "/dev/full"}, .fill = '\x01'}), 228);
-    ::close(master);
+    const std::vector<SlowOutcome> got = slow_runs({{.args = {"-", "/dev/full"}, .fill = '\x01'}});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].status, 228);
     // The terminal turns each line end into CR LF.
-    EXPECT_NE(shown.find("MiB\r\nzepra-strip: /dev/full: ZEPRA Runtime Error -028 (No space "
-                         "left on device)\r\n"),
+    EXPECT_NE(got[0].shown.find("MiB\r\nzepra-strip: /dev/full: ZEPRA Runtime Error -028 (No "
+                                "space left on device)\r\n"),
               std::string::npos)
-        << shown;
-    EXPECT_EQ(shown.find("done"), std::string::npos) << shown;
+        << got[0].shown;
+    EXPECT_EQ(got[0].shown.find("done"), std::string::npos) << got[0].shown;
 }
 
 TEST_F(Strip, HelpAndVersion) {
