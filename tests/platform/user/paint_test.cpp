@@ -229,7 +229,8 @@ TEST_F(WmTest, CaptionsAndDesktopFollowThePeriodsDefaultScheme) {
     const HWND front = top(10, 200, 300, 100, WS_VISIBLE, "rec", "In front");
     drain(0, 0, 0, true);
     ASSERT_EQ(GetActiveWindow(), front);
-    EXPECT_EQ(screen_px(639, 479), 0xC0C0C0u) << "desktop";
+    const gdi::Surface shown = screen();
+    EXPECT_EQ(shown.at(639, 479), 0xC0C0C0u) << "desktop";
     struct Bar {
         HWND hwnd;
         std::uint32_t bar;
@@ -238,10 +239,10 @@ TEST_F(WmTest, CaptionsAndDesktopFollowThePeriodsDefaultScheme) {
     for (const Bar& b : {Bar{front, 0x000080u, 0xFFFFFFu}, Bar{back, 0xFFFFFFu, 0x000000u}}) {
         RECT r;
         GetWindowRect(b.hwnd, &r);
-        EXPECT_EQ(screen_px(r.left + 3, r.top + 3), b.bar) << "bar of " << b.hwnd;
+        EXPECT_EQ(shown.at(r.left + 3, r.top + 3), b.bar) << "bar of " << b.hwnd;
         int text = 0;
         for (int y = r.top + 1; y < r.top + 19; ++y)
-            for (int x = r.left + 100; x < r.left + 200; ++x) text += screen_px(x, y) == b.text;
+            for (int x = r.left + 100; x < r.left + 200; ++x) text += shown.at(x, y) == b.text;
         EXPECT_GT(text, 20) << "caption text of " << b.hwnd;
     }
 }
@@ -266,17 +267,19 @@ TEST_F(WmTest, RectangleCallsFillFrameAndDotTheRectangle) {
     EXPECT_EQ(screen_px(11, 11), WHITE_PX);
     // The focus outline: every other pixel inverted, the inside left alone.
     std::string top_row, left_col;
-    for (int x = 20; x < 26; ++x) top_row += screen_px(x, 20) == 0 ? '#' : '.';
-    for (int y = 20; y < 24; ++y) left_col += screen_px(20, y) == 0 ? '#' : '.';
+    const gdi::Surface outlined = screen();
+    for (int x = 20; x < 26; ++x) top_row += outlined.at(x, 20) == 0 ? '#' : '.';
+    for (int y = 20; y < 24; ++y) left_col += outlined.at(20, y) == 0 ? '#' : '.';
     EXPECT_EQ(top_row, "#.#.#.");
     EXPECT_EQ(left_col, "#.#.");
-    EXPECT_EQ(screen_px(22, 22), WHITE_PX);
+    EXPECT_EQ(outlined.at(22, 22), WHITE_PX);
     // Drawn again, it is gone.
     const HDC dc2 = GetDC(a);
     DrawFocusRect(dc2, &focus);
     ReleaseDC(a, dc2);
-    for (int x = 20; x < 26; ++x) EXPECT_EQ(screen_px(x, 20), WHITE_PX) << x;
-    for (int y = 20; y < 24; ++y) EXPECT_EQ(screen_px(25, y), WHITE_PX) << y;
+    const gdi::Surface cleared = screen();
+    for (int x = 20; x < 26; ++x) EXPECT_EQ(cleared.at(x, 20), WHITE_PX) << x;
+    for (int y = 20; y < 24; ++y) EXPECT_EQ(cleared.at(25, y), WHITE_PX) << y;
 }
 
 TEST_F(WmTest, ParentPaintRepaintsChildrenMadeAfterItWasInvalidated) {

@@ -100,11 +100,13 @@ std::vector<MSG> WmTest::drain(HWND filter, UINT first, UINT last, bool dispatch
     return out;
 }
 
-std::uint32_t WmTest::screen_px(int x, int y) {
-    gdi::Surface screen(gdi::SCREEN_WIDTH, gdi::SCREEN_HEIGHT);
-    host::compose(screen);
-    return screen.at(x, y);
+gdi::Surface WmTest::screen() {
+    gdi::Surface s(gdi::SCREEN_WIDTH, gdi::SCREEN_HEIGHT);
+    host::compose(s);
+    return s;
 }
+
+std::uint32_t WmTest::screen_px(int x, int y) { return screen().at(x, y); }
 
 const char* message_name(UINT m) {
     switch (m) {

@@ -73,7 +73,9 @@ protected:
     // Takes (and validates or dispatches) messages until none is left; returns them.
     std::vector<MSG> drain(HWND filter = 0, UINT first = 0, UINT last = 0, bool dispatch = false);
 
-    std::uint32_t screen_px(int x, int y);  // composes the screen first
+    // The screen as it stands, composed once for the reads of one check.
+    gdi::Surface screen();
+    std::uint32_t screen_px(int x, int y);  // composes the screen for this one pixel
 
     DWORD clock = 0;
 };
