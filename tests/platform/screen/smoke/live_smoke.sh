@@ -34,9 +34,10 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-SDL_AUDIODRIVER=dummy "$demo" >"$work/demo.out" 2>"$work/demo.err" &
+SCREEN_DEMO_BUSY_UNTIL=$work/busy-may-end SDL_AUDIODRIVER=dummy "$demo" >"$work/demo.out" \
+    2>"$work/demo.err" &
 demo_pid=$!
-wid=$(timeout 20 xdotool search --sync --name '^Screen demo$' | head -n1) || fail "no window titled 'Screen demo'"
+wid=$(timeout 60 xdotool search --sync --name '^Screen demo$' | head -n1) || fail "no window titled 'Screen demo'"
 eval "$(xdotool getwindowgeometry --shell "$wid")"   # X Y WIDTH HEIGHT
 [ $((WIDTH % 640)) -eq 0 ] && [ $((WIDTH / 640 * 480)) -eq "$HEIGHT" ] ||
     fail "window is ${WIDTH}x${HEIGHT}, not a whole multiple of 640x480"
@@ -60,7 +61,7 @@ wait_for_pixel() {
 }
 
 # The demo's red shape stands at client (20..140, 20..70); wait until it has been drawn.
-wait_for_pixel "$work/before.png" 300 200 FFFFFF 10 >/dev/null
+wait_for_pixel "$work/before.png" 300 200 FFFFFF 30 >/dev/null
 red=$("$probe" "$work/before.png" --count FF0000 "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT)))
 [ "$red" -gt $((2000 * scale * scale)) ] || fail "the demo's red shape is not on screen ($red red pixels)"
 yellow_before=$("$probe" "$work/before.png" --count FFFF00 "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT)))
@@ -68,7 +69,7 @@ yellow_before=$("$probe" "$work/before.png" --count FFFF00 "$X" "$Y" $((X + WIDT
 # Click well inside the demo's client area (its window spans 100..420 x 80..260 on the screen).
 xdotool mousemove "$(root_x 300)" "$(root_y 200)" click 1
 xdotool type --delay 30 'hello'
-mark=$(wait_for_pixel "$work/after.png" 300 200 00FF00 10)
+mark=$(wait_for_pixel "$work/after.png" 300 200 00FF00 30)
 [ "$mark" = "00FF00" ] || fail "no green mark under the click (pixel is $mark)"
 yellow_after=0
 for _ in $(seq 50); do   # the typed characters may still be on their way
@@ -81,12 +82,14 @@ done
     fail "typed text did not show (yellow pixels before $yellow_before, after $yellow_after)"
 
 # Drawing shows even while the program takes no messages: "!" draws a blue square right of
-# the click and then computes for 5 seconds, taking no messages (the demo prints when).
+# the click and then computes, taking no messages, until busy-may-end is there (the demo
+# prints when it is done).
 xdotool type '!'
-busy=$(wait_for_pixel "$work/busy.png" 340 200 0000FF 10)
+busy=$(wait_for_pixel "$work/busy.png" 340 200 0000FF 30)
 [ "$busy" = "0000FF" ] || fail "drawing made before a long computation is not shown (pixel is $busy)"
 grep -q '^busy done' "$work/demo.out" && fail "the blue square showed only after the computation"
-for _ in $(seq 150); do grep -q '^busy done' "$work/demo.out" && break; sleep 0.1; done
+: >"$work/busy-may-end"
+for _ in $(seq 600); do grep -q '^busy done' "$work/demo.out" && break; sleep 0.1; done
 
 # SIGTERM is a platform shut-down: the demo's message loop ends and it reports as usual.
 kill -TERM "$demo_pid"

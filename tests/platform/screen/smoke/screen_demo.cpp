@@ -1,7 +1,8 @@
 // A small window for exercising the screens: it draws a filled shape, an outline and a line of
 // text, marks every click with a green square and shows what is typed. "!" draws a blue square
-// 40 pixels right of the last click and then computes for 5 seconds without taking messages,
-// as a long conversion does. Escape ends it; so does a platform shut-down. On the way out it
+// 40 pixels right of the last click and then computes without taking messages, as a long
+// conversion does: for 5 seconds, or, where SCREEN_DEMO_BUSY_UNTIL names a file, until that
+// file is there (at most a minute). Escape ends it; so does a platform shut-down. On the way out it
 // prints what was typed and where it was clicked.
 //
 //   screen_demo           in a desktop window
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,9 +73,21 @@ void busy_drawing(HWND hwnd) {
     SelectObject(dc, old);
     DeleteObject(blue);
     ReleaseDC(hwnd, dc);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const char* release = std::getenv("SCREEN_DEMO_BUSY_UNTIL");
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + std::chrono::seconds(release != nullptr ? 60 : 5);
+    auto look = start;
     volatile unsigned long spin = 0;
-    while (std::chrono::steady_clock::now() < until) spin = spin + 1;
+    for (auto now = start; now < until; now = std::chrono::steady_clock::now()) {
+        spin = spin + 1;
+        if (release != nullptr && now >= look) {
+            if (std::FILE* f = std::fopen(release, "r")) {
+                std::fclose(f);
+                break;
+            }
+            look = now + std::chrono::milliseconds(10);
+        }
+    }
     std::printf("busy done\n");
     std::fflush(stdout);
 }
