@@ -20,18 +20,11 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/app.log" ] && cat "$work/app.log"; exit 1; }
+xvfb() { start_xvfb "$work" || fail "no X server"; }
 
 cd "$work" || fail "no work directory"
 printf 'Hello,\tworld!\r\nSecond line\r\n' >in.txt
-start_xvfb() {
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    DISPLAY=:$(cat "$work/display")
-    export DISPLAY
-}
+. "$(dirname "$0")/../support/xvfb.sh"
 start_app() {
     # The live window loads the desktop's X and D-Bus libraries, whose one-time allocations
     # LeakSanitizer reports as leaks; the program's own memory is checked by the replay tests.
@@ -92,7 +85,7 @@ expect_exit() {
 click_stop() {
     xdotool mousemove $((origin_x + 71 + 457)) $((origin_y + 26 + 190)) click 1
 }
-start_xvfb
+xvfb
 start_app
 # The window carries the program's icon (32 x 32) for the desktop to show.
 xprop -id "$win" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the window has no 32 x 32 icon"
@@ -197,7 +190,7 @@ cmp -s big.in big3.out || fail "after the X server ended the output holds $(wc -
 # first step. The shut-down ends the run at the byte loop's next look, in the zeros, with
 # everything converted written: the first text whole, its last partial buffer too (or, where
 # the loss was seen only at the key wait, the whole output).
-start_xvfb
+xvfb
 { head -c 1000000 /dev/zero | tr '\0' 'x' | fold -w 50; echo; } >half.txt
 cp half.txt huge.in
 truncate -s +400M huge.in

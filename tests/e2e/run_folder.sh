@@ -15,11 +15,9 @@ cleanup() {
 trap cleanup EXIT
 mkdir "$work/data"
 cd "$work/data" || exit 1
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-env -u ASAN_OPTIONS ZEPRA_BUILD_DIR="$tree" DISPLAY=":$(cat "$work/display")" SDL_AUDIODRIVER=dummy "$src/run" \
+. "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb "$work" || { echo "FAIL: no X server"; exit 1; }
+env -u ASAN_OPTIONS ZEPRA_BUILD_DIR="$tree" SDL_AUDIODRIVER=dummy "$src/run" \
     >"$work/run.log" 2>&1 &
 run_pid=$!
 # ./run execs zepra_1s once the build is done: the same process then has its name.

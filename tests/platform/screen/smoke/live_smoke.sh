@@ -28,11 +28,8 @@ fail() {
 }
 
 # Xvfb picks a free display itself and writes its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/../../../support/xvfb.sh"
+start_xvfb "$work" 1280x1024x24 || fail "no X server"
 
 SCREEN_DEMO_BUSY_UNTIL=$work/busy-may-end SDL_AUDIODRIVER=dummy "$demo" >"$work/demo.out" \
     2>"$work/demo.err" &
