@@ -8,12 +8,18 @@
 # random from a range of its own, which it locks before making any socket; a display that is
 # taken is refused at once and another is tried. The display counts once it has answered a
 # client and its lock names our server.
+#
+# -noreset: a bare X server resets when its last client leaves and hangs up on whoever connects
+# meanwhile. A desktop's server always has clients (its window manager, at least); here the
+# check above leaves, and zepra_1s itself closes the display after its first look at it and
+# opens it again, which on a loaded machine can fall into the reset.
 start_xvfb() {
     _xvfb_work=$1
     _xvfb_screen=${2:-800x600x24}
     for _xvfb_try in 1 2 3 4 5 6 7 8 9 10; do
         _xvfb_display=$((1000 + $(od -An -N2 -tu2 /dev/urandom) % 9000))
-        Xvfb ":$_xvfb_display" -screen 0 "$_xvfb_screen" -nolisten tcp 2>"$_xvfb_work/xvfb.log" &
+        Xvfb ":$_xvfb_display" -screen 0 "$_xvfb_screen" -nolisten tcp -noreset \
+            2>"$_xvfb_work/xvfb.log" &
         xvfb_pid=$!
         DISPLAY=:$_xvfb_display
         export DISPLAY
