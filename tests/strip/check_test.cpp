@@ -66,6 +66,9 @@ TEST(StripCheck, CountsWhatTheConversionDoes) {
         std::string(200, 'w') + "\n",
         "tab\there\n",
         "del \x7f kept\n",
+        // A Ctrl-Z last in a buffer, with more after it, is a byte like any other.
+        std::string(2047, 'c') + "\x1a" + "more\n",
+        std::string(2047, 'c') + "\x1a" + std::string(2047, 'd') + "\x1a\x1a",
     };
     for (int i = 0; i < 12; ++i) {
         std::string text(5000 + rng() % 150000, ' ');
