@@ -86,6 +86,13 @@ TEST(WholeSession, TwoRunsWithCrAndMargin72ThenStop) {
             }
         EXPECT_GT(yellow, 400) << "no yellow patch behind the prompt";
         EXPECT_GT(black, 100) << "no text in the prompt's patch";
+        // The patch is the text's line, 16 rows from (90, 102), on the meter's blue.
+        EXPECT_EQ(shot.at(cx + 89, cy + 110), 0x0000FFu);
+        EXPECT_EQ(shot.at(cx + 90, cy + 110), 0xFFFF00u);
+        EXPECT_EQ(shot.at(cx + 100, cy + 101), 0x0000FFu);
+        EXPECT_EQ(shot.at(cx + 100, cy + 102), 0xFFFF00u);
+        EXPECT_EQ(shot.at(cx + 100, cy + 117), 0xFFFF00u);
+        EXPECT_EQ(shot.at(cx + 100, cy + 118), 0x0000FFu);
     }
     {
         SCOPED_TRACE("after the key: the meter closed, the dialog rebuilt");
