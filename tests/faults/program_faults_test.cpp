@@ -11,6 +11,7 @@
 #include "platform/screen/screen.h"
 #include "platform/screen/shutdown_signals.h"
 #include "program/program.h"
+#include "support/system_call_faults.h"
 
 #include <nlohmann/json.hpp>
 

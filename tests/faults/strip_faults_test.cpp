@@ -7,6 +7,7 @@
 #include "monkey/conversion_model.h"
 #include "strip/strip.h"
 #include "strip/temp_file.h"
+#include "support/system_call_faults.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,6 +3,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "support/conversion_fixture.h"
+#include "support/system_call_faults.h"
 
 #include <cstring>
 #include <sys/stat.h>

@@ -4,6 +4,7 @@
 // reads where the rule says when the disk is touched.
 
 #include "support/conversion_fixture.h"
+#include "support/system_call_faults.h"
 
 namespace zepra::testing {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "frame/task/fpu.h"
 #include "support/conversion_fixture.h"
+#include "support/system_call_faults.h"
 
 namespace zepra::testing {
 namespace {

@@ -1,17 +1,19 @@
-// The disk reads and writes of whole conversions, counted through the file services' seam.
+// The disk reads and writes of whole conversions, counted at the file services' system calls.
 
 #include "program/filter.h"
 #include "support/conversion_fixture.h"
+#include "support/system_call_faults.h"
 
 namespace zepra::testing {
 namespace {
 
 using namespace zepra::conversion;
-namespace seam = platform::dos::testing;
 
 // The disk reads and writes of a whole conversion: one read per 2048 input bytes and the read
 // that finds the end (or the look past a Ctrl-Z), one write per 2048 output bytes and one for
-// the last part at the close; the same for the block loop as for the loop byte by byte.
+// the last part at the close; the same for the block loop as for the loop byte by byte. A read
+// that comes up short is tried once more by the file services (a pipe may have more), so a
+// length that is no multiple of 2048 costs one read more.
 struct CallCase {
     const char* name;
     std::size_t size;
@@ -24,13 +26,13 @@ void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
 
 const CallCase CALL_CASES[] = {
     {"Empty", 0, std::string::npos, 1, 0},
-    {"OneByte", 1, std::string::npos, 2, 1},
-    {"OneShortOfABuffer", 2047, std::string::npos, 2, 1},
+    {"OneByte", 1, std::string::npos, 3, 1},
+    {"OneShortOfABuffer", 2047, std::string::npos, 3, 1},
     {"OneBuffer", 2048, std::string::npos, 2, 1},
-    {"OneByteMore", 2049, std::string::npos, 3, 2},
-    {"FiveBuffers", 10000, std::string::npos, 6, 5},
+    {"OneByteMore", 2049, std::string::npos, 4, 2},
+    {"FiveBuffers", 10000, std::string::npos, 7, 5},
     {"CtrlZEndsTheFirstBuffer", 2048, 2047, 2, 1},
-    {"CtrlZEndsABufferWithMoreBehind", 3000, 2047, 3, 2},
+    {"CtrlZEndsABufferWithMoreBehind", 3000, 2047, 4, 2},
 };
 
 class ChannelCalls : public ConversionTest, public ::testing::WithParamInterface<CallCase> {};
@@ -48,13 +50,12 @@ TEST_P(ChannelCalls, OneReadPerBufferAndOneWritePerFullBuffer) {
         m_task->conv.L_COUNT = 0;
         OPEN(*m_task, "i", INPUT_CHANNEL, in, 128);
         OPEN(*m_task, "o", OUTPUT_CHANNEL, out, 128);
-        seam::clear();
+        FaultySystemCalls calls;
         EXPECT_TRUE((fast ? convert_bytes : convert_bytes_per_byte)(*m_task, UINT64_MAX).at_end);
         CLOSE(*m_task, INPUT_CHANNEL);
         CLOSE(*m_task, OUTPUT_CHANNEL);
-        const seam::Calls calls = seam::calls();
-        EXPECT_EQ(calls.reads, c.reads);
-        EXPECT_EQ(calls.writes, c.writes);
+        EXPECT_EQ(calls.count(Call::read), c.reads);
+        EXPECT_EQ(calls.count(Call::write), c.writes);
         std::string want = input;
         std::erase(want, '\x1a');
         EXPECT_EQ(ScratchDir::read(out), want);

@@ -1,5 +1,7 @@
 #include "support/conversion_fixture.h"
 
+#include "support/system_call_faults.h"
+
 #include <cstdio>
 #include <random>
 #include <unistd.h>

@@ -1,5 +1,6 @@
 #include "platform/dos/dos.h"
 
+#include "platform/dos/system_calls.h"
 #include "platform/latin1.h"
 
 #include <algorithm>
@@ -16,34 +17,6 @@
 namespace platform::dos {
 
 namespace {
-
-struct InjectedFault {
-    bool armed = false;
-    testing::Fault fault = testing::Fault::fail;
-    int skip = 0;
-    int times = 0;
-    std::size_t short_to = 0;
-    int error = 0;
-};
-
-InjectedFault g_faults[3];
-
-testing::Calls g_calls;
-
-InjectedFault* fault_for(testing::Operation op) {
-    InjectedFault& f = g_faults[static_cast<int>(op)];
-    if (!f.armed) return nullptr;
-    if (f.skip > 0) {
-        --f.skip;
-        return nullptr;
-    }
-    if (f.times == 0) {
-        f.armed = false;
-        return nullptr;
-    }
-    if (f.times > 0) --f.times;
-    return &f;
-}
 
 // Terminals whose reader typed the end (a read gave 0 bytes): a terminal gives 0 bytes only
 // once and then waits for more typing, where a file stays at its end. The end is kept until
@@ -89,7 +62,7 @@ bool findable(const std::string& dir, const char* name) {
     if (name[0] == '.') return false;
     std::string full = dir + name;
     struct stat st {};
-    if (::stat(full.c_str(), &st) != 0) return false;
+    if (system_calls().stat(full.c_str(), &st) != 0) return false;
     return !S_ISDIR(st.st_mode);
 }
 
@@ -107,12 +80,13 @@ Result open_path(const char* path, int access) {
     if (has_wildcard(path) || path[0] == '\0') return failure(ENOENT);
     int flags = O_CLOEXEC | O_NOCTTY;
     flags |= access == ACCESS_READ ? O_RDONLY : access == ACCESS_WRITE ? O_WRONLY : O_RDWR;
-    int fd = ::open(host_path(path).c_str(), flags);
+    SystemCalls& sys = system_calls();
+    int fd = sys.open(host_path(path).c_str(), flags);
     if (fd < 0) return failure(errno);
     // A directory opens for reading under POSIX; the file services refuse it.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    if (sys.fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        sys.close(fd);
         return failure(EISDIR);
     }
     return Result{true, static_cast<std::size_t>(fd), 0};
@@ -120,8 +94,8 @@ Result open_path(const char* path, int access) {
 
 Result create_path(const char* path, int /*attributes*/) {
     if (has_wildcard(path) || path[0] == '\0') return failure(ENOENT);
-    int fd =
-        ::open(host_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    int fd = system_calls().open(host_path(path).c_str(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return failure(errno);
     return Result{true, static_cast<std::size_t>(fd), 0};
 }
@@ -134,16 +108,11 @@ Result adopt_descriptor(int fd) {
 }
 
 Result read_file(int handle, void* buffer, std::size_t count) {
-    ++g_calls.reads;
-    if (InjectedFault* f = fault_for(testing::Operation::read)) {
-        if (f->fault == testing::Fault::fail) return failure(f->error ? f->error : EIO);
-        count = std::min(count, f->short_to);
-    }
     if (ended_terminal(handle)) return Result{true, 0, 0};
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(handle, out + done, count - done);
+        ssize_t n = system_calls().read(handle, out + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return failure(errno);
@@ -156,25 +125,19 @@ Result read_file(int handle, void* buffer, std::size_t count) {
 }
 
 Result write_file(int handle, const void* buffer, std::size_t count) {
-    ++g_calls.writes;
+    SystemCalls& sys = system_calls();
     if (count == 0) {
-        off_t at = ::lseek(handle, 0, SEEK_CUR);
+        off_t at = sys.lseek(handle, 0, SEEK_CUR);
         if (at < 0) return Result{true, 0, 0};  // a pipe or terminal has nothing to cut
-        if (::ftruncate(handle, at) != 0 && errno != EINVAL && errno != EPERM) {
+        if (sys.ftruncate(handle, at) != 0 && errno != EINVAL && errno != EPERM) {
             return failure(errno);
         }
         return Result{true, 0, 0};
     }
-    int injected_error = 0;
-    if (InjectedFault* f = fault_for(testing::Operation::write)) {
-        if (f->fault == testing::Fault::fail) return failure(f->error ? f->error : EIO);
-        count = std::min(count, f->short_to);
-        injected_error = f->error ? f->error : ENOSPC;
-    }
     const auto* in = static_cast<const unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        ssize_t n = ::write(handle, in + done, count - done);
+        ssize_t n = sys.write(handle, in + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == ENOSPC || errno == EDQUOT) return Result{true, done, errno};
@@ -182,24 +145,21 @@ Result write_file(int handle, const void* buffer, std::size_t count) {
         }
         done += static_cast<std::size_t>(n);
     }
-    return Result{true, done, injected_error};
+    return Result{true, done, 0};
 }
 
 Result seek_file(int handle, long long offset, int method) {
     int whence = method == SEEK_FROM_START     ? SEEK_SET
                  : method == SEEK_FROM_CURRENT ? SEEK_CUR
                                                : SEEK_END;
-    off_t at = ::lseek(handle, static_cast<off_t>(offset), whence);
+    off_t at = system_calls().lseek(handle, static_cast<off_t>(offset), whence);
     if (at < 0) return failure(errno);
     return Result{true, static_cast<std::size_t>(at), 0};
 }
 
 Result close_file(int handle) {
     std::erase(g_ended_terminals, handle);
-    int error = 0;
-    if (InjectedFault* f = fault_for(testing::Operation::close)) error = f->error ? f->error : EIO;
-    if (::close(handle) != 0 && errno != EINTR && error == 0) error = errno;
-    if (error != 0) return failure(error);
+    if (system_calls().close(handle) != 0 && errno != EINTR) return failure(errno);
     return Result{true, 0, 0};
 }
 
@@ -215,7 +175,9 @@ bool same_file(const char* a, const char* b) {
         [&] {
             struct stat sa {};
             struct stat sb {};
-            if (::stat(host_path(a).c_str(), &sa) != 0 || ::stat(host_path(b).c_str(), &sb) != 0)
+            SystemCalls& sys = system_calls();
+            if (sys.stat(host_path(a).c_str(), &sa) != 0 ||
+                sys.stat(host_path(b).c_str(), &sb) != 0)
                 return false;
             return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
         },
@@ -271,18 +233,3 @@ Found find_first(const char* pattern, int attributes) {
 }
 
 }  // namespace platform::dos
-
-namespace platform::dos::testing {
-
-void inject(Operation op, Fault fault, int skip, int times, std::size_t short_to, int error) {
-    g_faults[static_cast<int>(op)] = InjectedFault{true, fault, skip, times, short_to, error};
-}
-
-Calls calls() { return g_calls; }
-
-void clear() {
-    for (InjectedFault& f : g_faults) f = {};
-    g_calls = {};
-}
-
-}  // namespace platform::dos::testing

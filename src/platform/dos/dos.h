@@ -11,6 +11,8 @@
 // - opening or creating a path that holds '?' or '*' fails;
 // - find first takes '?' and '*', finds files but not directories and skips hidden names
 //   (those that begin with a dot).
+// The services make their system calls through system_calls.h, where a test can stand between
+// them and the system.
 
 #include "platform/types.h"
 
@@ -73,25 +75,3 @@ Found find_first(const char* pattern, int attributes);
 bool same_file(const char* a, const char* b);
 
 }  // namespace platform::dos
-
-namespace platform::dos::testing {
-
-// Seam for tests: the next reads, writes or closes fail with an error, or (reads and writes)
-// come up short. `skip` calls of that kind pass untouched first; the fault then holds for
-// `times` calls (-1: until cleared). A close that fails still releases the handle.
-enum class Operation { read, write, close };
-enum class Fault { fail, short_count };
-
-void inject(Operation op, Fault fault, int skip = 0, int times = 1, std::size_t short_to = 0,
-            int error = 0);
-// Seam for tests: the read and write calls made since the last clear; a failed or short call
-// counts as one, and so does a write of 0 bytes.
-struct Calls {
-    int reads = 0;
-    int writes = 0;
-};
-Calls calls();
-
-void clear();  // no faults, and the call counts back to 0
-
-}  // namespace platform::dos::testing

@@ -4,6 +4,7 @@
 #include "platform/dos/dos.h"
 
 #include "support/scratch_dir.h"
+#include "support/system_call_faults.h"
 
 #include <gtest/gtest.h>
 
