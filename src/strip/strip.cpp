@@ -10,7 +10,7 @@
 #include "frame/number/number.h"
 #include "frame/task/fpu.h"
 #include "frame/task/runtime_error.h"
-#include "platform/dos/dos.h"
+#include "platform/platform.h"
 #include "program/byte_loop.h"
 #include "program/filter.h"
 #include "program/program_state.h"
@@ -129,7 +129,7 @@ std::optional<std::string> follow_links(const std::string& path, Stop stop) {
     for (int depth = 0; depth < 40; ++depth) {
         if (stop(p)) return p;
         struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        if (system_calls().lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
         std::string next = link_target(p);
         if (next.empty()) return p;
         p = next;
@@ -170,7 +170,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
 // program's alert text, which would claim it is not there.
 std::string not_found_text(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    if (system_calls().stat(path.c_str(), &st) != 0) {
         return std::string(NOT_FOUND) + " (" + std::strerror(errno) + ")";
     }
     if (S_ISDIR(st.st_mode)) return "is a folder";
@@ -193,12 +193,12 @@ public:
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     ~Handle() {
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd >= 0) system_calls().close(m_fd);
     }
     int get() const { return m_fd; }
     int release() { return std::exchange(m_fd, -1); }
     void reset(int fd) {
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd >= 0) system_calls().close(m_fd);
         m_fd = fd;
     }
 
@@ -283,8 +283,8 @@ private:
         if (job.output != "-" || ::isatty(STDOUT_FILENO) == 0) return true;
         struct stat out {
         }, err{};
-        return ::fstat(STDOUT_FILENO, &out) != 0 || ::fstat(STDERR_FILENO, &err) != 0 ||
-               out.st_rdev != err.st_rdev;
+        return system_calls().fstat(STDOUT_FILENO, &out) != 0 ||
+               system_calls().fstat(STDERR_FILENO, &err) != 0 || out.st_rdev != err.st_rdev;
     }
 
     // Takes the settings and looks at the input; false when it is refused (said already).
@@ -295,7 +295,7 @@ private:
         c.L_C1 = margin_value(m_task, c.X_C);
         *in_st = {};
         if (m_job.input == "-") {
-            if (::fstat(STDIN_FILENO, in_st) != 0) *in_st = {};
+            if (system_calls().fstat(STDIN_FILENO, in_st) != 0) *in_st = {};
             return true;
         }
         // A path longer than the channels take is refused; cut, it would name another file.
@@ -306,7 +306,7 @@ private:
             complain(m_input_name, not_found_text(m_job.input));
             return false;
         }
-        if (::stat(m_job.input.c_str(), in_st) != 0) *in_st = {};
+        if (system_calls().stat(m_job.input.c_str(), in_st) != 0) *in_st = {};
         return true;
     }
 
@@ -335,15 +335,15 @@ private:
         // through its descriptor, taken now, before the input's open can reuse its number. In
         // place, a file is always replaced through its real name.
         const int out_fd = output == "-" ? STDOUT_FILENO : in_place ? -1 : own_descriptor(output);
-        Handle out_handle(out_fd >= 0 ? ::dup(out_fd) : -1);
+        Handle out_handle(out_fd >= 0 ? system_calls().dup(out_fd) : -1);
         if (out_fd >= 0 && out_handle.get() < 0) channel_error(OUTPUT_CHANNEL, -24, errno);
         std::string target;
         if (out_fd < 0 && !resolve_links(output, &target)) {
             channel_error(OUTPUT_CHANNEL, -24, ELOOP);
         }
         struct stat out_st {};
-        const bool out_exists = out_fd >= 0 ? ::fstat(out_handle.get(), &out_st) == 0
-                                            : ::stat(target.c_str(), &out_st) == 0;
+        const bool out_exists = out_fd >= 0 ? system_calls().fstat(out_handle.get(), &out_st) == 0
+                                            : system_calls().stat(target.c_str(), &out_st) == 0;
         if (in_place && out_exists && !S_ISREG(out_st.st_mode)) {
             complain(m_input_name, "is not a regular file; nothing written");
             return REFUSED;
@@ -455,9 +455,9 @@ private:
         if (m_temp.fd() >= 0) {
             if (m_options.keep_date && S_ISREG(in_st.st_mode)) {
                 const timespec times[2] = {in_st.st_atim, in_st.st_mtim};
-                ::futimens(m_temp.fd(), times);
+                system_calls().futimens(m_temp.fd(), times);
             }
-            if (m_options.sync && ::fsync(m_temp.fd()) != 0) write_error(errno);
+            if (m_options.sync && system_calls().fsync(m_temp.fd()) != 0) write_error(errno);
             const int why =
                 m_temp.commit(m_options.sync, [&] { return !in_place || input_unchanged(); });
             if (why == ECANCELED) {
@@ -466,7 +466,8 @@ private:
                 return REFUSED;
             }
             if (why != 0) channel_error(OUTPUT_CHANNEL, -24, why);
-        } else if (m_options.sync && sync_fd >= 0 && ::fsync(sync_fd) != 0 && errno != EINVAL) {
+        } else if (m_options.sync && sync_fd >= 0 && system_calls().fsync(sync_fd) != 0 &&
+                   errno != EINVAL) {
             write_error(errno);
         }
         m_progress.done();
@@ -491,7 +492,7 @@ private:
             if (m_options.mode == Mode::in_place) watch_input();
             return;
         }
-        open_descriptor('i', INPUT_CHANNEL, ::dup(STDIN_FILENO));
+        open_descriptor('i', INPUT_CHANNEL, system_calls().dup(STDIN_FILENO));
     }
 
     // In place, the file is replaced only if it is still what was read: a writer that went on
@@ -499,8 +500,8 @@ private:
     // opened is looked at through a descriptor of its own, which outlives the channel.
     void watch_input() {
         const ChannelBlock* block = open_block(m_task.channels, INPUT_CHANNEL);
-        m_watched.reset(block != nullptr ? ::dup(block->handle) : -1);
-        if (m_watched.get() < 0 || ::fstat(m_watched.get(), &m_read_st) != 0) {
+        m_watched.reset(block != nullptr ? system_calls().dup(block->handle) : -1);
+        if (m_watched.get() < 0 || system_calls().fstat(m_watched.get(), &m_read_st) != 0) {
             channel_error(INPUT_CHANNEL, -24, errno);
         }
     }
@@ -510,9 +511,9 @@ private:
     bool input_unchanged() const {
         struct stat now {};
         struct stat named {};
-        return ::fstat(m_watched.get(), &now) == 0 && ::stat(m_job.input.c_str(), &named) == 0 &&
-               same_file(now, named) && now.st_size == m_read_st.st_size &&
-               now.st_ctim.tv_sec == m_read_st.st_ctim.tv_sec &&
+        return system_calls().fstat(m_watched.get(), &now) == 0 &&
+               system_calls().stat(m_job.input.c_str(), &named) == 0 && same_file(now, named) &&
+               now.st_size == m_read_st.st_size && now.st_ctim.tv_sec == m_read_st.st_ctim.tv_sec &&
                now.st_ctim.tv_nsec == m_read_st.st_ctim.tv_nsec;
     }
 
@@ -550,14 +551,14 @@ private:
             }
             channel_error(OUTPUT_CHANNEL, -24, why);
         }
-        const int fd = ::dup(m_temp.fd());
+        const int fd = system_calls().dup(m_temp.fd());
         if (fd < 0) channel_error(OUTPUT_CHANNEL, -24, errno);
         if (existing != nullptr) {
-            if (::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
-                (void)::fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
+            if (system_calls().fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+                (void)system_calls().fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
             }
             // A new owner takes the set-user-ID bits away; they are given back where allowed.
-            (void)::fchmod(fd, mode);
+            (void)system_calls().fchmod(fd, mode);
         }
         open_descriptor('o', OUTPUT_CHANNEL, fd);
     }

@@ -29,8 +29,6 @@ char g_named[PATH_MAX + 64];
 volatile std::sig_atomic_t g_named_live = 0;
 struct sigaction g_before[NSIG];
 
-bool g_refuse_unnamed = false;
-
 extern "C" void on_fatal_signal(int sig) {
     if (g_named_live) ::unlink(g_named);
     // The signal is held while this runs: it comes again, to what had it before, once this
@@ -79,8 +77,8 @@ bool same_inode(const struct stat& a, const struct stat& b) {
 bool still_named(int fd, const std::string& name) {
     struct stat open_st {};
     struct stat named_st {};
-    return ::fstat(fd, &open_st) == 0 && open_st.st_nlink > 0 &&
-           ::lstat(name.c_str(), &named_st) == 0 && same_inode(open_st, named_st);
+    return system_calls().fstat(fd, &open_st) == 0 && open_st.st_nlink > 0 &&
+           system_calls().lstat(name.c_str(), &named_st) == 0 && same_inode(open_st, named_st);
 }
 
 bool is_suffix_letter(char c) {
@@ -105,14 +103,14 @@ bool owned_as_its_target(int dfd, const char* name, uid_t uid) {
     const std::size_t n = std::strlen(name);
     const std::string target(name + 1, n - 1 - MARK_LENGTH - SUFFIX_LENGTH);
     struct stat st {};
-    return ::fstatat(dfd, target.c_str(), &st, 0) == 0 && st.st_uid == uid;
+    return system_calls().fstatat(dfd, target.c_str(), &st, 0) == 0 && st.st_uid == uid;
 }
 
 int sync_folder(const std::string& folder) {
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = system_calls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return errno;
-    const int result = ::fsync(dir) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(dir);
+    const int result = system_calls().fsync(dir) == 0 || errno == EINVAL ? 0 : errno;
+    system_calls().close(dir);
     return result;
 }
 
@@ -206,16 +204,14 @@ int TempFile::create(const std::string& target, mode_t mode, bool replacing) {
     const std::string folder = folder_of(target);
     remove_leftovers(folder);
 #if defined(O_TMPFILE)
-    if (!g_refuse_unnamed) {
-        const int unnamed = create_unnamed(folder, mode);
-        if (unnamed != EOPNOTSUPP) return unnamed;  // a named file would meet the same refusal
-        const int named = create_named(mode);
-        // A folder that takes no new file at all (as /proc): a named file's ENOENT in a folder
-        // that exists would hide that.
-        struct stat st {};
-        const bool folder_there = ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        return named == ENOENT && folder_there ? EOPNOTSUPP : named;
-    }
+    const int unnamed = create_unnamed(folder, mode);
+    if (unnamed != EOPNOTSUPP) return unnamed;  // a named file would meet the same refusal
+    const int named = create_named(mode);
+    // A folder that takes no new file at all (as /proc): a named file's ENOENT in a folder
+    // that exists would hide that.
+    struct stat st {};
+    const bool folder_there = system_calls().stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return named == ENOENT && folder_there ? EOPNOTSUPP : named;
 #endif
     return create_named(mode);
 }
@@ -224,18 +220,18 @@ int TempFile::create(const std::string& target, mode_t mode, bool replacing) {
 // the system has no unnamed files.
 int TempFile::create_unnamed(const std::string& folder, mode_t mode) {
 #if defined(O_TMPFILE)
-    m_fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    m_fd = system_calls().open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (m_fd < 0) return errno == EISDIR || errno == EINVAL ? EOPNOTSUPP : errno;
     // The name comes through /proc; without it the file could not be given one.
     if (::access(fd_path(m_fd).c_str(), F_OK) != 0) {
-        ::close(m_fd);
+        system_calls().close(m_fd);
         m_fd = -1;
         return EOPNOTSUPP;
     }
     // Nobody else can reach the file yet: the lock is had at once, before any name.
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    if (system_calls().flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         const int why = errno;
-        ::close(m_fd);
+        system_calls().close(m_fd);
         m_fd = -1;
         return why;
     }
@@ -254,22 +250,24 @@ int TempFile::create_named(mode_t mode) {
     for (int tries = 0; tries < 100; ++tries) {
         // The name is live for the handlers before the file exists, so that no signal comes
         // between its making and their knowing of it.
-        set_named(hidden_name(m_target) + "XXXXXX");
-        m_fd = ::mkostemp(g_named, O_CLOEXEC);
+        const std::string name = hidden_name(m_target) + suffix();
+        set_named(name);
+        m_fd = system_calls().open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (m_fd < 0) {
             const int why = errno;
             clear_named();
+            if (why == EEXIST) continue;
             return why;
         }
-        m_named = g_named;
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0 && still_named(m_fd, m_named)) {
-            ::fchmod(m_fd, mode);
+        m_named = name;
+        if (system_calls().flock(m_fd, LOCK_EX | LOCK_NB) == 0 && still_named(m_fd, m_named)) {
+            system_calls().fchmod(m_fd, mode);
             return 0;
         }
         // Another run is removing it, as a leftover: that run unlinks it.
         clear_named();
         m_named.clear();
-        ::close(m_fd);
+        system_calls().close(m_fd);
         m_fd = -1;
     }
     return EEXIST;
@@ -277,7 +275,8 @@ int TempFile::create_named(mode_t mode) {
 
 // Links the unnamed file as `name`, which must not exist. 0, or the error.
 static int link_unnamed(int fd, const std::string& name) {
-    if (::linkat(AT_FDCWD, fd_path(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (system_calls().linkat(AT_FDCWD, fd_path(fd).c_str(), AT_FDCWD, name.c_str(),
+                              AT_SYMLINK_FOLLOW) == 0)
         return 0;
     return errno;
 }
@@ -311,11 +310,11 @@ int TempFile::finish(bool sync) {
         }
     }
     if (!m_named.empty()) {
-        if (::rename(m_named.c_str(), m_target.c_str()) != 0) return fail(errno);
+        if (system_calls().rename(m_named.c_str(), m_target.c_str()) != 0) return fail(errno);
         clear_named();
         m_named.clear();
     }
-    ::close(m_fd);
+    system_calls().close(m_fd);
     m_fd = -1;
     return sync ? sync_folder(folder_of(m_target)) : 0;
 }
@@ -327,17 +326,17 @@ int TempFile::fail(int error) {
 
 void TempFile::discard() {
     if (!m_named.empty()) {
-        ::unlink(m_named.c_str());
+        system_calls().unlink(m_named.c_str());
         clear_named();
         m_named.clear();
     }
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0) system_calls().close(m_fd);
     m_fd = -1;
 }
 
 void remove_leftovers(const std::string& folder) {
     struct stat dir_st {};
-    if (::stat(folder.c_str(), &dir_st) != 0) return;
+    if (system_calls().stat(folder.c_str(), &dir_st) != 0) return;
     static std::vector<std::pair<dev_t, ino_t>> done;
     const std::pair<dev_t, ino_t> key{dir_st.st_dev, dir_st.st_ino};
     if (std::find(done.begin(), done.end(), key) != done.end()) return;
@@ -349,36 +348,31 @@ void remove_leftovers(const std::string& folder) {
     while (const dirent* e = ::readdir(dir)) {
         if (!is_hidden_name(e->d_name)) continue;
         struct stat st {};
-        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        if (system_calls().fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
             continue;
         // A privileged run gives its file the owner of the file it replaces.
         if (st.st_uid != me && !(me == 0 && owned_as_its_target(dfd, e->d_name, st.st_uid)))
             continue;
-        int fd =
-            ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        int fd = system_calls().openat(
+            dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
         if (fd < 0)
-            fd =
-                ::openat(dfd, e->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            fd = system_calls().openat(
+                dfd, e->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
         if (fd < 0) continue;
         struct stat held {};
         // A shared lock is refused while the run that made the file holds its own, and it
         // needs no write access (a file system may ask it for an exclusive one).
-        if (::fstat(fd, &held) == 0 && same_inode(held, st) &&
-            ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        if (system_calls().fstat(fd, &held) == 0 && same_inode(held, st) &&
+            system_calls().flock(fd, LOCK_SH | LOCK_NB) == 0) {
             struct stat again {};
-            if (::fstatat(dfd, e->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+            if (system_calls().fstatat(dfd, e->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
                 same_inode(again, st))
-                ::unlinkat(dfd, e->d_name, 0);
+                system_calls().unlinkat(dfd, e->d_name, 0);
         }
-        ::close(fd);
+        system_calls().close(fd);
     }
     ::closedir(dir);
 }
 
 }  // namespace zepra::strip
-
-namespace zepra::strip::testing {
-
-void refuse_unnamed_temp(bool refuse) { g_refuse_unnamed = refuse; }
-
-}  // namespace zepra::strip::testing

@@ -14,11 +14,16 @@
 // writes into a folder first removes the leftovers there: hidden names of that form, owned by
 // this user, whose lock nobody holds.
 
+#include "platform/dos/system_calls.h"
+
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 namespace zepra::strip {
+
+// The output's files are made, named and flushed through the file services' system calls.
+using platform::dos::system_calls;
 
 // Every signal whose default action ends the process and that can be caught: its handler
 // removes a named temporary file, then the signal ends the process as it would have. A signal
@@ -89,10 +94,3 @@ std::string folder_of(const std::string& path);
 std::string base_of(const std::string& path);
 
 }  // namespace zepra::strip
-
-namespace zepra::strip::testing {
-
-// Seam for tests: temporary files are made as on a file system without unnamed files.
-void refuse_unnamed_temp(bool refuse);
-
-}  // namespace zepra::strip::testing

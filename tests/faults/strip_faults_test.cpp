@@ -160,10 +160,10 @@ TEST_F(FaultTest, StripWithANamedTemporaryFile) {
     ASSERT_EQ(::chmod(out.c_str(), 0666), 0);
     const std::string made = m_dir.path("new.txt");
     const mode_t umask_before = ::umask(027);
-    strip::testing::refuse_unnamed_temp(true);
+    platform::dos::testing::faulty_calls().refuse_unnamed_files(true);
     StripResult r = strip({"--cr", "--sync", in, out});
     StripResult n = strip({in, made});
-    strip::testing::refuse_unnamed_temp(false);
+    platform::dos::testing::faulty_calls().refuse_unnamed_files(false);
     ::umask(umask_before);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(n.status, 0) << n.err;
@@ -191,7 +191,7 @@ TEST_P(StripNamedTempSignal, LeavesNothingBehind) {
     if (pid == 0) {
         ::dup2(feed[0], 0);
         ::close(feed[1]);
-        strip::testing::refuse_unnamed_temp(true);
+        platform::dos::testing::faulty_calls().refuse_unnamed_files(true);
         std::vector<std::string> args{"zepra-strip", "-", out};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
