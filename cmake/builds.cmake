@@ -3,11 +3,10 @@
 # them out.
 #
 #   native   the live window (SDL2: the window, its key codes, its beeps), the headless
-#            screen, the font rasterised by FreeType at start-up, PNG snapshots (libpng), the
-#            shut-down signals, and zepra-strip.
+#            screen, PNG snapshots (libpng), the shut-down signals, and zepra-strip.
 #   web      the page's canvas device (WebAssembly through emscripten), the headless screen
-#            for replay scripts, the glyph table made from the font at build time; no threads,
-#            no signals, no PNG files, no X11/SDL.
+#            for replay scripts; no threads, no signals, no PNG files, no X11/SDL.
+# Both draw text from the glyph table made from the font at build time (tools/glyphs).
 #
 # Included by sources.cmake, which filters its lists for this build with zepra_keep_this_build.
 # Sets ZEPRA_BUILD (native or web). Paths are relative to src/; one ending in "/" is a folder.
@@ -26,7 +25,6 @@ set(ZEPRA_NATIVE_ONLY
   platform/screen/shutdown_signals.cpp
   platform/screen/stderr_aside.cpp
   platform/screen/x_connection.cpp
-  platform/gdi/font.cpp
   strip/
   app/zepra_1s.cpp
   app/zepra-replay.cpp
@@ -35,7 +33,6 @@ set(ZEPRA_NATIVE_ONLY
 set(ZEPRA_WEB_ONLY
   platform/screen/web_device.cpp
   platform/screen/web_host.cpp
-  platform/gdi/font_table.cpp
   app/zepra-web.cpp)
 
 # Drops from the list in `var` the files that belong to the other build.

@@ -45,17 +45,6 @@ set(ZEPRA_PAGE_FILES index.html zepra-page.js zepra-page.css)
 
 # Called once src/ has made the libraries and the mains.
 function(zepra_web_site)
-  set(table ${CMAKE_BINARY_DIR}/generated/glyph_table_data.cpp)
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)
-  add_custom_command(OUTPUT ${table}
-    COMMAND ${ZEPRA_GLYPH_TOOL} ${table}
-    DEPENDS zepra_glyph_tool ${ZEPRA_GLYPH_TOOL}
-    COMMENT "Rasterising the system font into the glyph table")
-  add_custom_target(zepra_glyph_table DEPENDS ${table})
-  set_source_files_properties(${table} PROPERTIES GENERATED TRUE)
-  target_sources(zepra_gdi PRIVATE ${table})
-  add_dependencies(zepra_gdi zepra_glyph_table)
-
   set_target_properties(zepra-web PROPERTIES OUTPUT_NAME zepra SUFFIX .js
                                              RUNTIME_OUTPUT_DIRECTORY ${ZEPRA_SITE})
   target_link_options(zepra-web PRIVATE

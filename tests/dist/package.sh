@@ -30,6 +30,10 @@ depends=$(field Depends)
 for lib in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16; do
     echo "$depends" | grep -q "\\b$lib\\b" || fail "Depends lacks $lib: $depends"
 done
+# The font is rendered at build time: neither library is needed to run.
+for lib in libfreetype6 libfontconfig1; do
+    echo "$depends" | grep -q "\\b$lib\\b" && fail "Depends names $lib: $depends"
+done
 echo "Depends: $depends"
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >contents

@@ -374,21 +374,13 @@ TEST_F(FaultTest, TheMetersStepsFollowALengthOver4GiB) {
 // program is the one that starts: the limits that matter lie between the lowest at which it
 // shows its dialog (its first idle writes start.json) and the lowest at which the whole run
 // fits, swept in 32 KiB. Below that the process cannot get going at all, and what ends it is
-// not the program's (the loader, the C++ runtime without room for an exception, the font
-// library); those limits are passed over. The program runs without the sanitizers, whose
+// not the program's (the loader, the C++ runtime without room for an exception); those limits
+// are passed over. The program runs without the sanitizers, whose
 // allocator would end it first.
 TEST_F(FaultTest, AnAddressSpaceLimitGivesOutOfMemoryOrTheWholeOutput) {
     m_dir.write("in.txt", input());
     m_dir.write("session.replay",
                 std::string("dump start.json\n") + START_RUN + "key Space\nclick 528 216\n");
-    // Fontconfig short of memory takes its caches for stale, finds no fonts in its folders and
-    // writes that down as their caches, for every program after it. The runs get a cache of
-    // their own, put back as it was before each run; the system's is never written.
-    const std::string cache = m_dir.path("font-cache");
-    m_dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts</dir>"
-                              "<dir>/usr/local/share/fonts</dir><cachedir>" +
-                                  cache + "</cachedir></fontconfig>\n");
-    const std::string config = m_dir.path("fonts.conf");
     struct Outcome {
         int status = -1;
         bool started = false;
@@ -396,16 +388,11 @@ TEST_F(FaultTest, AnAddressSpaceLimitGivesOutOfMemoryOrTheWholeOutput) {
     const auto run_under = [&](rlim_t kib) {
         std::filesystem::remove(m_dir.path("out.txt"));
         std::filesystem::remove(m_dir.path("start.json"));
-        if (std::filesystem::exists(cache + ".made")) {
-            std::filesystem::remove_all(cache);
-            std::filesystem::copy(cache + ".made", cache, std::filesystem::copy_options::recursive);
-        }
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(m_dir.root().c_str()) != 0) _exit(90);
             const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err < 0 || ::dup2(err, 2) < 0) _exit(91);
-            ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
             const rlimit limit{kib == 0 ? RLIM_INFINITY : kib * 1024,
                                kib == 0 ? RLIM_INFINITY : kib * 1024};
             if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(93);
@@ -419,12 +406,11 @@ TEST_F(FaultTest, AnAddressSpaceLimitGivesOutOfMemoryOrTheWholeOutput) {
         return o;
     };
     const std::string want = model_of(input().size());
-    // Without a limit: the whole output, and the cache made.
+    // Without a limit: the whole output.
     const Outcome free_run = run_under(0);
     ASSERT_TRUE(WIFEXITED(free_run.status) && WEXITSTATUS(free_run.status) == 0)
         << read_file(m_dir.path("stderr.txt"));
     ASSERT_TRUE(read_file(m_dir.path("out.txt")) == want);
-    std::filesystem::copy(cache, cache + ".made", std::filesystem::copy_options::recursive);
 
     rlim_t low = 2 * 1024;  // KiB
     while (!run_under(low).started && low < 1024 * 1024) low += 1024;

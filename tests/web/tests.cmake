@@ -1,16 +1,7 @@
-# The page's tests. test_web: the glyph table (made here by the same generator as the web
-# build's) against the live rasteriser, and the page's keys against the live window's. Then the
-# page's build itself: web_site builds it (cmake --preset web), web_units runs the frame's and
+# The page's tests. test_web: the page's keys against the live window's. Then the page's build
+# itself: web_site builds it (cmake --preset web), web_units runs the frame's and
 # the program's unit tests compiled to WebAssembly, web_session and web_replay run the page in
 # headless Chromium. Each is skipped (77) where emscripten, Chromium or node is missing.
-include(${PROJECT_SOURCE_DIR}/tools/glyphs/glyph_tool.cmake)
-zepra_add_glyph_tool(zepra-glyph-table ${PROJECT_SOURCE_DIR}/src)
-set(ZEPRA_TEST_GLYPH_TABLE ${CMAKE_CURRENT_BINARY_DIR}/glyph_table_data.cpp)
-add_custom_command(OUTPUT ${ZEPRA_TEST_GLYPH_TABLE}
-  COMMAND zepra-glyph-table ${ZEPRA_TEST_GLYPH_TABLE}
-  DEPENDS zepra-glyph-table)
-target_sources(test_web PRIVATE ${ZEPRA_TEST_GLYPH_TABLE})
-
 set(ZEPRA_WEB_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(ZEPRA_WEB_TREE ${PROJECT_BINARY_DIR}/web-tree)
 add_test(NAME web_site

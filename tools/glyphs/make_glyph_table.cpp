@@ -1,10 +1,9 @@
-// zepra-glyph-table FILE: writes the system font, as FreeType renders it here (the face and
-// size of the desktop build), as a glyph table in C++ source to FILE, for a build that draws
-// without FreeType. FILE is left as it was when it already holds the same table.
+// zepra-glyph-table FILE: writes the system font, as FreeType renders it here, as a glyph
+// table in C++ source to FILE, which every build links and draws from. FILE is left as it was
+// when it already holds the same table.
 
-#include "platform/gdi/font.h"
 #include "platform/gdi/glyph_table.h"
-#include "platform/gdi/surface.h"
+#include "rasterise.h"
 
 #include <cstdio>
 #include <fstream>
@@ -18,22 +17,21 @@ int main(int argc, char** argv) {
     }
     const std::string file = argv[1];
     std::string reason;
-    if (!platform::gdi::load_system_font(&reason)) {
+    platform::gdi::SystemFont font;
+    if (!zepra_glyphs::rasterise_system_font(&font, &reason)) {
         std::fprintf(stderr, "zepra-glyph-table: no system font: %s\n", reason.c_str());
         return 1;
     }
-    if (!reason.empty()) std::fprintf(stderr, "zepra-glyph-table: %s\n", reason.c_str());
-    // The page must draw the desktop's pixels: a fallback face (a font cache that has lost
-    // DejaVu, say) would build a table that draws another font, so the build stops instead.
-    if (platform::gdi::system_font().family != "DejaVu Sans") {
+    // Every screen must draw the pixels of DejaVu Sans Bold: a fallback face (a font cache that
+    // has lost DejaVu, say) would build a table that draws another font, so the build stops.
+    if (font.family != "DejaVu Sans") {
         std::fprintf(stderr,
                      "zepra-glyph-table: the system font is %s (%s), not DejaVu Sans Bold; "
                      "install fonts-dejavu-core, or rebuild the font cache with fc-cache -r\n",
-                     platform::gdi::system_font().family.c_str(),
-                     platform::gdi::system_font().file.c_str());
+                     font.family.c_str(), font.file.c_str());
         return 1;
     }
-    const std::string source = platform::gdi::glyph_table_source(platform::gdi::system_font());
+    const std::string source = platform::gdi::glyph_table_source(font);
 
     std::ifstream old(file, std::ios::binary);
     std::ostringstream held;

@@ -1,6 +1,7 @@
 #pragma once
-// The system font: one face found through fontconfig, rendered monochrome by FreeType at a
-// size whose line is 16 pixels, glyphs cached for the 256 byte values (read as Latin-1).
+// The system font: DejaVu Sans Bold rendered monochrome at a size whose line is 16 pixels, one
+// glyph for each of the 256 byte values (read as Latin-1). FreeType renders it at build time
+// into the glyph table (glyph_table.h) that every screen draws from.
 
 #include <array>
 #include <cstdint>
@@ -43,8 +44,7 @@ struct SystemFont {
     std::array<Glyph, 256> glyphs{};
 };
 
-// The font, loaded on first use; when no font loads, text has no glyphs and the reason is
-// written to standard error once.
+// The font, read from the glyph table on first use.
 const SystemFont& system_font();
 void forget_system_font();
 

@@ -1,5 +1,4 @@
-// The system font of a build without FreeType: the glyph table that the build made from the
-// font and linked in.
+// The system font: the glyph table that the build made from the font and linked in.
 
 #include "platform/gdi/font.h"
 #include "platform/gdi/glyph_table.h"
@@ -22,11 +21,6 @@ bool load_system_font(std::string* reason) {
     if (!cache()) cache() = font_from_table(SYSTEM_FONT_TABLE);
     if (reason) reason->clear();
     return true;
-}
-
-bool load_system_font_file(const std::string& file, std::string* reason) {
-    if (reason) *reason = "this build draws with the glyphs made at build time, not from " + file;
-    return false;
 }
 
 void forget_system_font() { cache().reset(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The system font as a table of monochrome glyph bitmaps, written as C++ source at build time
-// from the face that FreeType rasterises (font.cpp), for a build that has no FreeType: the
-// browser's links the table and draws the same pixels as the desktop's.
+// from the face that FreeType rasterises (tools/glyphs), so that no screen needs FreeType or
+// fontconfig at run time and the desktop, the headless screen and the page draw the same
+// pixels.
 
 #include "platform/gdi/font.h"
 
@@ -40,7 +41,7 @@ std::string glyph_table_source(const SystemFont& font);
 // The font the table holds.
 SystemFont font_from_table(const GlyphTable& table);
 
-// Defined by the generated source, in a build that links one.
+// Defined by the generated source.
 extern const GlyphTable SYSTEM_FONT_TABLE;
 
 }  // namespace platform::gdi

@@ -64,12 +64,9 @@ Surface& screen_surface();
 constexpr int SCREEN_WIDTH = 640;
 constexpr int SCREEN_HEIGHT = 480;
 
-// The system font: fontconfig finds DejaVu Sans Bold (or says plainly that it can't).
-// Returns false and a reason when no font could be loaded; true with a non-empty reason when
-// another face stands in for DejaVu Sans Bold.
+// The system font, from the glyph table the build made. Returns false and a reason when no
+// font could be loaded.
 bool load_system_font(std::string* reason);
-// Loads the system font from this file instead of asking fontconfig (tests, odd machines).
-bool load_system_font_file(const std::string& file, std::string* reason);
 
 // Forgets every GDI object, DC and the font cache; for tests that build a fresh platform.
 void reset_all();

@@ -33,19 +33,6 @@ TEST_F(GdiTest, SystemFontIsFoundAndHasASixteenPixelLine) {
     EXPECT_GT(LOWORD(GetTextExtent(dc, "W", 1)), LOWORD(GetTextExtent(dc, "i", 1)));
 }
 
-TEST_F(GdiTest, MissingFontFileIsReportedWithItsName) {
-    std::string reason;
-    EXPECT_FALSE(load_system_font_file("/nonexistent/zepra-font.ttf", &reason));
-    EXPECT_NE(reason.find("/nonexistent/zepra-font.ttf"), std::string::npos) << reason;
-    // Text calls still answer, without glyphs.
-    TEXTMETRIC tm;
-    ASSERT_TRUE(GetTextMetrics(dc, &tm));
-    EXPECT_EQ(tm.tmHeight, 16);
-    EXPECT_TRUE(TextOut(dc, 0, 0, "abc", 3));
-    reset_all();
-    EXPECT_TRUE(load_system_font(&reason)) << reason;
-}
-
 TEST_F(GdiTest, OpaqueTextStandsOnABoxOfTheBackgroundColour) {
     make(60, 20);
     SetTextColor(dc, RGB(255, 0, 0));

@@ -1,32 +1,24 @@
-// Finding and rasterising the system font.
+// Finding and rasterising the system font, for the glyph table generator.
 
-#include "platform/gdi/font.h"
-
-#include "platform/gdi/surface.h"
+#include "rasterise.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
-namespace platform::gdi {
+namespace zepra_glyphs {
+
+using platform::gdi::FontPixels;
+using platform::gdi::Glyph;
+using platform::gdi::SYSTEM_FONT_ASCENT;
+using platform::gdi::SYSTEM_FONT_LINE;
+using platform::gdi::SYSTEM_FONT_PIXELS;
+using platform::gdi::SystemFont;
 
 namespace {
-
-struct FontCache {
-    SystemFont font;
-    bool tried = false;
-    std::string reason;
-    std::string forced_file;  // set by load_system_font_file
-};
-
-FontCache& cache() {
-    static FontCache c;
-    return c;
-}
 
 bool find_with_fontconfig(std::string* file, std::string* family, std::string* reason) {
     // A private configuration, destroyed before returning: the font is looked up once and
@@ -114,42 +106,28 @@ bool rasterise(const std::string& file, SystemFont* font, std::string* reason) {
 
 }  // namespace
 
-bool load_system_font(std::string* reason) {
-    FontCache& c = cache();
-    if (!c.tried) {
-        c.tried = true;
-        std::string file = c.forced_file, family, why;
-        bool found = !file.empty() || find_with_fontconfig(&file, &family, &why);
-        if (found && rasterise(file, &c.font, &why)) {
-            c.font.family = family;
-            if (c.forced_file.empty() && family != "DejaVu Sans")
-                why = "DejaVu Sans Bold was not found; using " + family + " from " + file;
-        } else {
-            c.font = SystemFont{};
-        }
-        c.reason = why;
+bool rasterise_font_file(const std::string& file, SystemFont* font, std::string* reason) {
+    *font = SystemFont{};
+    std::string why;
+    const bool ok = rasterise(file, font, &why);
+    if (!ok) *font = SystemFont{};
+    if (reason) *reason = why;
+    return ok;
+}
+
+bool rasterise_system_font(SystemFont* font, std::string* reason) {
+    std::string file, family, why;
+    if (!find_with_fontconfig(&file, &family, &why) || !rasterise_font_file(file, font, &why)) {
+        if (reason) *reason = why;
+        return false;
     }
-    if (reason) *reason = c.reason;
-    return c.font.loaded;
-}
-
-bool load_system_font_file(const std::string& file, std::string* reason) {
-    FontCache& c = cache();
-    c = FontCache{};
-    c.forced_file = file;
-    return load_system_font(reason);
-}
-
-void forget_system_font() { cache() = FontCache{}; }
-
-const SystemFont& system_font() {
-    FontCache& c = cache();
-    if (!c.tried) {
-        std::string reason;
-        if (!load_system_font(&reason))
-            std::fprintf(stderr, "zepra: no system font: %s; text will not show\n", reason.c_str());
+    font->family = family;
+    if (reason) {
+        reason->clear();
+        if (family != "DejaVu Sans")
+            *reason = "DejaVu Sans Bold was not found; using " + family + " from " + file;
     }
-    return c.font;
+    return true;
 }
 
-}  // namespace platform::gdi
+}  // namespace zepra_glyphs

@@ -1,10 +1,10 @@
-// The glyph table that the page links, made at build time, holds the glyphs and metrics that
-// FreeType gives the desktop build at start-up: both draw the same pixels.
+// The glyph table that every build links, made at build time, holds the glyphs and metrics
+// that FreeType renders from the system font now: the screens draw DejaVu Sans Bold exactly.
 
 #include "platform/gdi/glyph_table.h"
 
 #include "platform/gdi/font.h"
-#include "platform/gdi/surface.h"
+#include "rasterise.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +25,15 @@ std::string picture(const Glyph& g) {
     return out;
 }
 
-TEST(GlyphTable, HoldsTheLiveRasterisersFont) {
+TEST(GlyphTable, HoldsWhatTheRasteriserRenders) {
     std::string reason;
-    ASSERT_TRUE(platform::gdi::load_system_font(&reason)) << reason;
-    const SystemFont& live = platform::gdi::system_font();
+    SystemFont live;
+    ASSERT_TRUE(zepra_glyphs::rasterise_system_font(&live, &reason)) << reason;
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(live.family, "DejaVu Sans");
     const SystemFont table = platform::gdi::font_from_table(platform::gdi::SYSTEM_FONT_TABLE);
+    // What the screens draw with is the table's font.
+    EXPECT_EQ(platform::gdi::system_font().file, table.file);
 
     EXPECT_EQ(table.file, live.file);
     EXPECT_EQ(table.line_height, live.line_height);
@@ -64,6 +68,14 @@ TEST(GlyphTable, SourceSpellsEveryBitAndName) {
     EXPECT_NE(source.find("0xab, 0xe0,"), std::string::npos) << source;
     EXPECT_NE(source.find("{7, 1, 9, 3, 3, 0},  // 65"), std::string::npos) << source;
     EXPECT_NE(source.find("{5, 0, 2, 1, 2, 9},  // 66"), std::string::npos) << source;
+}
+
+TEST(GlyphTable, AMissingFontFileIsReportedWithItsName) {
+    std::string reason;
+    SystemFont font;
+    EXPECT_FALSE(zepra_glyphs::rasterise_font_file("/nonexistent/zepra-font.ttf", &font, &reason));
+    EXPECT_NE(reason.find("/nonexistent/zepra-font.ttf"), std::string::npos) << reason;
+    EXPECT_FALSE(font.loaded);
 }
 
 }  // namespace
