@@ -8,6 +8,7 @@
 #include "frame/events/keyget.h"
 #include "frame/windows/graphics_window.h"
 #include "platform/gdi/surface.h"
+#include "support/case_name.h"
 #include "support/frame_fixture.h"
 
 namespace zepra {
@@ -58,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"escaped bar is one line", 0, "x\\|y", "OK", 1, 3, 1, 4, 76, 80, 18, 40},
         LayoutCase{"mnemonics", 0, "Go on?", "_Yes|_No", 1, 6, 2, 6, 148, 80, 18, 40},
         LayoutCase{"nine labels keep eight", 0, "m", "1|2|3|4|5|6|7|8|9", 1, 1, 8, 3, 292, 80, 18,
-                   40}));
+                   40}),
+    zepra::testing::NamedCase{});
 
 TEST(AlertLayoutDetails, WorkedExampleGeometry) {
     bool ok = false;

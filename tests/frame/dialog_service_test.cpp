@@ -5,6 +5,7 @@
 
 #include "frame/events/event_loop.h"
 #include "frame/windows/graphics_window.h"
+#include "support/case_name.h"
 #include "support/frame_fixture.h"
 
 namespace zepra {
@@ -192,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(Table, DialogServiceErrors,
                                            ErrorCase{"CONTROL without dialog or window", 49},
                                            ErrorCase{"SENDMSG to no window", 49},
                                            ErrorCase{"SENDMSG to free window slot", 49},
-                                           ErrorCase{"DIALOG class refused", 244}));
+                                           ErrorCase{"DIALOG class refused", 244}),
+                         [](const ::testing::TestParamInfo<ErrorCase>& p) {
+                             return zepra::testing::case_name(p.param.what);
+                         });
 
 TEST_F(DialogServiceTest, SendmsgReachesAControlAndANumberedWindow) {
     open_dialog(0);

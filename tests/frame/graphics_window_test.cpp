@@ -48,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{0x0002, 0x92A00000u}, FlagCase{0x0004, 0x92900000u},
                       FlagCase{0x0008, 0x92900000u}, FlagCase{0x0010, 0x12C00000u},
                       FlagCase{0x0030, 0x12C80000u}, FlagCase{0x00F0, 0x12CB0000u},
-                      FlagCase{0x0200, 0x92840000u}, FlagCase{0x021F, 0x12F40000u}));
+                      FlagCase{0x0200, 0x92840000u}, FlagCase{0x021F, 0x12F40000u}),
+    [](const ::testing::TestParamInfo<FlagCase>& p) {
+        char name[16];
+        std::snprintf(name, sizeof name, "flags_%04X", unsigned(p.param.flags));
+        return std::string(name);
+    });
 
 TEST_F(GraphicsWindowTest, ZeroSizeWindowIsOpenVisibleAndCurrent) {
     OPENW(task, 1, 0, 0, 0, 0, 0);

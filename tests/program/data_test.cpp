@@ -3,6 +3,7 @@
 #include "frame/data/data.h"
 
 #include "program/program_state.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"$g\n", 0, 0, 47},      // no digit of the base
                       ItemCase{".\n", 0, 0, 0},        // a point alone is the number 0
                       ItemCase{"3E9\n", 0, 0, 3},      // beyond 32 bits
-                      ItemCase{"7\n", 1, 0, 46}));     // the block's end
+                      ItemCase{"7\n", 1, 0, 46}),      // the block's end
+    // Named after the block and the item checked: "1,x" item 2 is "1_comma_x_item_2".
+    [](const ::testing::TestParamInfo<ItemCase>& p) {
+        std::string spelled;
+        for (const char* c = p.param.block; *c != '\0'; ++c) {
+            if (*c == '-')
+                spelled += " minus ";
+            else if (*c == '$')
+                spelled += " hex ";
+            else if (*c == '.')
+                spelled += " point ";
+            else if (*c == ',')
+                spelled += " comma ";
+            else
+                spelled += *c;
+        }
+        return zepra::testing::case_name(spelled) + "_item_" + std::to_string(p.param.reads + 1);
+    });
 
 TEST(NumberText, DecimalOneCharacterAndJoined) {
     const std::vector<std::pair<std::int16_t, std::string>> cases = {

@@ -362,7 +362,8 @@ TEST_P(EditLine, StandsAtTheTopOfTheField) {
     EXPECT_LT(ink_top, caret.y + 6) << "capitals stand near the line's top, not centred";
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, EditLine, ::testing::Values(25, 30, 40));
+INSTANTIATE_TEST_SUITE_P(Heights, EditLine, ::testing::Values(25, 30, 40),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace ctltest

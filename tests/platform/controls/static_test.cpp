@@ -2,6 +2,7 @@
 
 #include "fixture.h"
 #include "platform/user/controls/draw.h"
+#include "support/case_name.h"
 
 namespace ctltest {
 namespace {
@@ -29,7 +30,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LabelCase{"&Yes", "Yes", 0, 'y'}, LabelCase{"E&xit", "Exit", 1, 'x'},
                       LabelCase{"A&&B", "A&B", -1, 0}, LabelCase{"abc&", "abc", -1, 0},
                       LabelCase{"&", "", -1, 0}, LabelCase{"", "", -1, 0},
-                      LabelCase{"x&y&z", "xyz", 1, 'y'}, LabelCase{"&&&N", "&N", 1, 'n'}));
+                      LabelCase{"x&y&z", "xyz", 1, 'y'}, LabelCase{"&&&N", "&N", 1, 'n'}),
+    [](const ::testing::TestParamInfo<LabelCase>& p) {
+        std::string spelled;
+        for (const char* c = p.param.raw; *c != '\0'; ++c)
+            spelled += *c == '&' ? std::string(" amp ") : std::string(1, *c);
+        return zepra::testing::case_name(spelled);
+    });
 
 struct LayoutCase {
     const char* name;

@@ -127,7 +127,13 @@ INSTANTIATE_TEST_SUITE_P(Directions, LineToTest,
                          ::testing::Values(LineCase{{1, 5}, {10, 5}}, LineCase{{10, 5}, {1, 5}},
                                            LineCase{{4, 1}, {4, 10}}, LineCase{{4, 10}, {4, 1}},
                                            LineCase{{1, 1}, {10, 10}}, LineCase{{10, 2}, {2, 10}},
-                                           LineCase{{2, 1}, {5, 10}}, LineCase{{1, 3}, {11, 6}}));
+                                           LineCase{{2, 1}, {5, 10}}, LineCase{{1, 3}, {11, 6}}),
+                         [](const ::testing::TestParamInfo<LineCase>& p) {
+                             const LineCase& c = p.param;
+                             return "from_" + std::to_string(c.from.x) + "_" +
+                                    std::to_string(c.from.y) + "_to_" + std::to_string(c.to.x) +
+                                    "_" + std::to_string(c.to.y);
+                         });
 
 TEST_F(GdiTest, LineOfZeroLengthDrawsNothingAndNullPenNothingAtAll) {
     MoveTo(dc, 3, 3);
@@ -243,7 +249,22 @@ INSTANTIATE_TEST_SUITE_P(Rops, PatBltTest,
                          ::testing::Values(RopCase{PATCOPY, 0x0000FF}, RopCase{WHITENESS, 0xFFFFFF},
                                            RopCase{BLACKNESS, 0x000000},
                                            RopCase{DSTINVERT, 0xFF00FF},
-                                           RopCase{PATINVERT, 0x00FFFF}));
+                                           RopCase{PATINVERT, 0x00FFFF}),
+                         [](const ::testing::TestParamInfo<RopCase>& p) -> std::string {
+                             switch (p.param.rop) {
+                             case PATCOPY:
+                                 return "PATCOPY";
+                             case WHITENESS:
+                                 return "WHITENESS";
+                             case BLACKNESS:
+                                 return "BLACKNESS";
+                             case DSTINVERT:
+                                 return "DSTINVERT";
+                             case PATINVERT:
+                                 return "PATINVERT";
+                             }
+                             return "rop_" + std::to_string(p.param.rop);
+                         });
 
 TEST_F(GdiTest, PatBltTakesNegativeSizesAndRefusesUnknownRops) {
     ASSERT_TRUE(PatBlt(dc, 4, 4, -2, -2, BLACKNESS));

@@ -3,6 +3,7 @@
 #include "platform/screen/replay.h"
 
 #include "platform/kernel/kernel.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"click 1 2 ; type x ; wait 5",
                  {"move 1,2 @10", "bdown 1,2 @20", "bup 1,2 @30", "down 88/120 s45 @40",
                   "up 88 s45 @50"},
-                 55}));
+                 55}),
+    [](const ::testing::TestParamInfo<StepCase>& p) {
+        return zepra::testing::case_name(p.param.line);
+    });
 
 TEST(Replay, SnapshotsAndDumpsRunAtTheirPlaceAndWriteFailuresAreKept) {
     kernel::use_virtual_clock(0);

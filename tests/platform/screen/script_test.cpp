@@ -2,6 +2,7 @@
 
 #include "platform/screen/script.h"
 
+#include "support/case_name.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"click 1 1\ncpu 286\n", "s.txt:2: 'cpu 286' must come before the first input step"},
         BadLine{"wait 5 ; cpu 286\n", "s.txt:1: 'cpu 286' must come before the first input step"},
         BadLine{"click 1 1 ; \n", "s.txt:1: empty step"},
-        BadLine{"  click 1 1\n", "s.txt:1: a step may not start with a space"}));
+        BadLine{"  click 1 1\n", "s.txt:1: a step may not start with a space"}),
+    // Named after the script, with what case_name would lose spelled out.
+    [](const ::testing::TestParamInfo<BadLine>& p) {
+        std::string spelled;
+        for (std::size_t i = 0; i < p.param.text.size(); ++i) {
+            const char c = p.param.text[i];
+            if (c == ' ' && i == 0)
+                spelled += "indented ";
+            else if (c == ';')
+                spelled += " then ";
+            else if (c == '\0')
+                spelled += " nul ";
+            else if (c == '\x01')
+                spelled += " ctrl_a ";
+            else
+                spelled += c;
+        }
+        return zepra::testing::case_name(spelled);
+    });
 
 TEST(ScriptLoad, UnreadableFileNamesTheFileAndTheReason) {
     Script s;

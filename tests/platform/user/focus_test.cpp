@@ -60,7 +60,10 @@ TEST_P(ClickActivation, PressTakenFromTheQueueActivatesEvenWhenDiscarded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClickActivation,
-                         ::testing::Values(UINT(PM_REMOVE), UINT(PM_NOREMOVE)));
+                         ::testing::Values(UINT(PM_REMOVE), UINT(PM_NOREMOVE)),
+                         [](const ::testing::TestParamInfo<UINT>& p) {
+                             return std::string(p.param == PM_REMOVE ? "PM_REMOVE" : "PM_NOREMOVE");
+                         });
 
 TEST_F(WmTest, PressOnACaptionActivatesAndMakesNoClientMessage) {
     const HWND a = top(10, 10, 200, 100, WS_VISIBLE, "rec", "a");  // caption rows 11 to 28
