@@ -14,7 +14,7 @@ target_compile_options(test_dist PRIVATE ${ZEPRA_WARNINGS})
 target_link_libraries(test_dist PRIVATE zepra_test_support GTest::gtest GTest::gtest_main)
 gtest_discover_tests(test_dist DISCOVERY_TIMEOUT 60 PROPERTIES
   ENVIRONMENT "ZEPRA_INSTALL_PREFIX=${ZEPRA_DIST_TREE}/scratch/prefix"
-  FIXTURES_REQUIRED dist_tree RESOURCE_LOCK dist_tree)
+  FIXTURES_REQUIRED dist_tree RESOURCE_LOCK dist_tree LABELS slow)
 
 add_test(NAME dist_package
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package.sh ${ZEPRA_DIST_TREE})

@@ -20,7 +20,7 @@ add_test(NAME e2e_run_folder
 set_tests_properties(e2e_run_folder PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
                                                FIXTURES_REQUIRED release_tree LABELS slow)
 add_test(NAME e2e_release_needs COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/release_needs.sh ${PROJECT_SOURCE_DIR})
-set_tests_properties(e2e_release_needs PROPERTIES TIMEOUT 120)
+set_tests_properties(e2e_release_needs PROPERTIES TIMEOUT 120 LABELS slow)
 # ./run with no display says so before it builds anything.
 add_test(NAME e2e_run_no_display COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_no_display.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(e2e_run_no_display PROPERTIES TIMEOUT 30)

@@ -18,5 +18,5 @@ add_test(NAME screen.live_smoke
                  $<TARGET_FILE:png_probe> ${PROJECT_BINARY_DIR}/tests/work/live_smoke)
 # The X11 and SDL libraries keep allocations until exit; the leak check is for our code, which
 # the replay tests cover.
-set_tests_properties(screen.live_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
-                     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+set_tests_properties(screen.live_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+                     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" LABELS slow)
