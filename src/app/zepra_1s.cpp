@@ -17,6 +17,13 @@ const char* const USAGE =
     "the folder the program was started in), choose CR or LF and the margin, and press START.\n"
     "The program takes no other arguments.\n"
     "\n"
+    "Exit status: 0 when the program ends by STOP, or by a shut-down (the window closed, the\n"
+    "display lost, SIGTERM, SIGINT, SIGHUP) outside a conversion or at its key wait; 128 + the\n"
+    "signal's number, or 1 for the window or the display, when the shut-down cut a conversion\n"
+    "short (a line on standard error says how far it got); a run-time error's number's low 8\n"
+    "bits (232 for -024, 228 for -028, 243 for -013, 244 for -012, 3, 128 for -128); 1 when no\n"
+    "display can be opened.\n"
+    "\n"
     "Without a display:\n"
     "  zepra-replay SCRIPT          the same program on a headless screen, driven by a script\n"
     "  zepra-strip INPUT OUTPUT     the same conversion from the shell\n";

@@ -22,6 +22,7 @@ struct HostState {
     int beeps = 0;
     std::string clipboard;  // with no device clipboard
     ShutdownReason shutdown = ShutdownReason::None;
+    int shutdown_signal = 0;
 };
 
 HostState& host_state() {
@@ -71,22 +72,29 @@ void set_clipboard_text(const std::string& text) {
     s.clipboard = text;
 }
 
-void request_shutdown(ShutdownReason reason) {
+void request_shutdown(ShutdownReason reason, int signal_number) {
     // The first reason stands: a signal during a script's shut-down does not rename it.
-    if (host_state().shutdown == ShutdownReason::None) host_state().shutdown = reason;
+    HostState& s = host_state();
+    if (s.shutdown != ShutdownReason::None) return;
+    s.shutdown = reason;
+    s.shutdown_signal = reason == ShutdownReason::Signal ? signal_number : 0;
 }
 
 ShutdownReason shutdown_reason() { return host_state().shutdown; }
 
-void note_shutdown_signal() { g_shutdown_signalled = 1; }
+void note_shutdown_signal(int signal_number) {
+    if (g_shutdown_signalled == 0) g_shutdown_signalled = signal_number;
+}
 
 void forget_shutdown_signal() { g_shutdown_signalled = 0; }
 
 bool take_shutdown_signal() {
     if (!g_shutdown_signalled) return false;
-    request_shutdown(ShutdownReason::Signal);
+    request_shutdown(ShutdownReason::Signal, g_shutdown_signalled);
     return true;
 }
+
+int shutdown_signal() { return host_state().shutdown_signal; }
 
 void reset_host() {
     HostState& s = host_state();
@@ -94,6 +102,7 @@ void reset_host() {
     s.beeps = 0;
     s.clipboard.clear();
     s.shutdown = ShutdownReason::None;
+    s.shutdown_signal = 0;
 }
 
 }  // namespace platform::host

@@ -72,15 +72,17 @@ std::string clipboard_text();
 void set_clipboard_text(const std::string& text);
 
 // ---- shut-down ---------------------------------------------------------------------------------
-enum class ShutdownReason { None, WindowClosed, Signal, ScriptEnded };
+enum class ShutdownReason { None, WindowClosed, DisplayLost, Signal, ScriptEnded };
 // The device asks the platform to end the session. At the next PeekMessage or GetMessage the
 // platform sends WM_QUERYENDSESSION and then WM_ENDSESSION (wParam TRUE) to every top-level
-// window and then posts WM_QUIT.
-void request_shutdown(ShutdownReason reason);
+// window and then posts WM_QUIT. `signal_number`: the signal that asked, for Signal.
+void request_shutdown(ShutdownReason reason, int signal_number = 0);
 ShutdownReason shutdown_reason();
-// A shut-down signal has come in: only raises a flag, as a signal handler may do no more.
-void note_shutdown_signal();
+// A shut-down signal has come in: only keeps its number (the first one's), as a signal handler
+// may do no more.
+void note_shutdown_signal(int signal_number);
 void forget_shutdown_signal();
+int shutdown_signal();  // the signal behind a Signal shut-down, else 0
 // Requests the shut-down if a shut-down signal has come in since (the devices do it when they
 // are polled; the platform, for a program that takes no messages for a long time); true when
 // one has.

@@ -5,6 +5,7 @@
 #include "frame/dialogs/dialog_service.h"
 #include "frame/events/alert.h"
 #include "frame/events/keyget.h"
+#include "frame/events/quit.h"
 #include "platform/platform.h"
 #include "program/byte_loop.h"
 #include "program/dispatch.h"
@@ -67,6 +68,7 @@ void P_DO_READ(Program& task) {
     ConversionVars& c = task.conv;
     meter::MeterVars& m = task.meter_vars;
     meter::P_SHOW_METER(task);
+    std::uint64_t converted = 0;
     while (EOF_(task, 1) == 0) {
         std::uint64_t step = std::numeric_limits<std::uint64_t>::max();
         if (m.W_PERCENT < 100) {
@@ -74,12 +76,14 @@ void P_DO_READ(Program& task) {
             step = need < 1 ? 1 : static_cast<std::uint64_t>(need);
         }
         const std::uint64_t done = convert_bytes(task, std::min(step, SHUTDOWN_LOOK)).bytes;
+        converted += done;
         c.L_METER_COUNT += static_cast<std::int64_t>(done);
         if (m.W_PERCENT < 100 && done == step) {
             m.W_PERCENT = static_cast<std::int16_t>(m.W_PERCENT + 10);
             meter::P_UPDATE_METER(task);
         }
-        platform::deliver_pending_shutdown();
+        if (platform::shutdown_pending())
+            end_cut_short_run(task, converted, c.X_INFILE, c.X_OUTFILE);
     }
 }
 

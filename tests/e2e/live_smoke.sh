@@ -188,8 +188,9 @@ cmp -s big.in big3.out || fail "after the X server ended the output holds $(wc -
 # And in the middle of a run: 1 MB of text, 400 MB of zeros (which the filter drops, slowly
 # enough to be caught) and 1 MB of text again. The X server ends once the meter shows its
 # first step. The shut-down ends the run at the byte loop's next look, in the zeros, with
-# everything converted written: the first text whole, its last partial buffer too (or, where
-# the loss was seen only at the key wait, the whole output).
+# everything converted written: the first text whole, its last partial buffer too, and exit
+# code 1 with a line that says so (or, where the loss was seen only at the key wait, the whole
+# output and 0).
 xvfb
 { head -c 1000000 /dev/zero | tr '\0' 'x' | fold -w 50; echo; } >half.txt
 cp half.txt huge.in
@@ -209,7 +210,14 @@ case "$(convert "$work/shot.png" -format "%[pixel:p{$((origin_x + 151 + 92)),$((
 esac
 kill "$xvfb_pid"
 xvfb_pid=
-expect_exit 0 "after the X server ended in the middle of the run"
-cmp -s half.txt huge.out || cmp -s expected-huge.txt huge.out ||
-    fail "after the X server ended mid-run the output holds $(wc -c <huge.out) bytes, not $(wc -c <half.txt) or $(wc -c <expected-huge.txt)"
+for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+if cmp -s expected-huge.txt huge.out; then
+    expect_exit 0 "after the X server ended, seen only at the key wait"
+else
+    expect_exit 1 "after the X server ended in the middle of the run"
+    cmp -s half.txt huge.out ||
+        fail "after the X server ended mid-run the output holds $(wc -c <huge.out) bytes, not $(wc -c <half.txt)"
+    grep -Eq '^zepra: huge\.out: the run was cut short \(the display was lost\): [0-9]+ bytes of huge\.in converted$' "$work/app.log" ||
+        fail "no line says the run was cut short"
+fi
 echo "live smoke test passed"

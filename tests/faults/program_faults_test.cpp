@@ -87,14 +87,23 @@ bool windows_have_text(const std::vector<platform::host::WindowInfo>& windows,
     return false;
 }
 
-// The headless screen, where the process sends itself SIGTERM (as `timeout` would) the first
-// time the program comes to the device after `when` holds: a real stop request, through the
-// program's own signal handling, at a point the test chooses.
+// How a shut-down is asked for: a signal the process sends itself (as `timeout` would send
+// it), through the program's own signal handling, or the device's own request (the window
+// closed, the display lost).
+struct ShutdownAsk {
+    int signal = SIGTERM;  // 0: the device's request
+    platform::host::ShutdownReason reason = platform::host::ShutdownReason::Signal;
+    bool while_drawing = false;  // also when the program shows what it drew, in a run
+};
+
+// The headless screen, where the shut-down is asked for the first time the program comes to
+// the device (to idle or wait, or to show what it drew) after `when` holds: a real stop
+// request at a point the test chooses.
 class SignalWhen final : public platform::screen::HeadlessDevice {
 public:
     using Condition = std::function<bool(const platform::screen::HeadlessDevice&)>;
-    SignalWhen(platform::screen::Script script, Condition when)
-        : HeadlessDevice(std::move(script)), m_when(std::move(when)) {}
+    SignalWhen(platform::screen::Script script, Condition when, ShutdownAsk ask = {})
+        : HeadlessDevice(std::move(script)), m_when(std::move(when)), m_ask(ask) {}
     void idle() override {
         check();
         HeadlessDevice::idle();
@@ -104,14 +113,22 @@ public:
         check();
         HeadlessDevice::wait();
     }
+    void drawn() override {
+        if (m_ask.while_drawing) check();
+        HeadlessDevice::drawn();
+    }
 
 private:
     void check() {
         if (m_sent || !m_when(*this)) return;
         m_sent = true;
-        ::kill(::getpid(), SIGTERM);
+        if (m_ask.signal != 0)
+            ::kill(::getpid(), m_ask.signal);
+        else
+            platform::host::request_shutdown(m_ask.reason);
     }
     Condition m_when;
+    ShutdownAsk m_ask;
     bool m_sent = false;
 };
 
@@ -120,14 +137,15 @@ private:
 int run_signalled_session(
     const ScratchDir& dir, const std::string& script, const std::function<void()>& arm,
     const SignalWhen::Condition& when,
-    const std::function<void(const Program&)>& after = [](const Program&) {}) {
+    const std::function<void(const Program&)>& after = [](const Program&) {},
+    ShutdownAsk ask = {}) {
     return run_session(dir, script, [&] {
         arm();
         platform::screen::Script parsed;
         std::string error;
         if (!platform::screen::load_script("session.replay", &parsed, &error)) _exit(92);
         platform::kernel::use_virtual_clock(0);
-        SignalWhen device(std::move(parsed), when);
+        SignalWhen device(std::move(parsed), when, ask);
         const int code = platform::screen::run_on_device(device, [&] {
             Program program;
             const int exit_code = run_program(program);
@@ -338,6 +356,56 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyWaitShutdown{"SigtermAtTheWait", 1000000, true, 0}),
     [](const ::testing::TestParamInfo<KeyWaitShutdown>& p) { return std::string(p.param.name); });
 
+// A shut-down in the middle of a run, here where the meter draws its first step (the output
+// file has blocks in it by then), ends the program with a failure, for the output is not
+// complete: 128 + the signal's number, or 1 for the window or the display. Everything the
+// run converted up to there is in the output, and one line on standard error says how far it
+// got.
+struct CutShort {
+    const char* name;
+    ShutdownAsk ask;
+    int exit_code;
+    const char* cause;
+};
+
+void PrintTo(const CutShort& c, std::ostream* os) { *os << c.name; }
+
+class ProgramCutShort : public FaultTest, public ::testing::WithParamInterface<CutShort> {};
+
+using Reason = platform::host::ShutdownReason;
+
+TEST_P(ProgramCutShort, EndsWithAFailureAndSaysHowFarItGot) {
+    const CutShort& c = GetParam();
+    const std::string text = sample_text(1000000, 3);
+    m_dir.write("in.txt", text);
+    const std::string out = m_dir.path("out.txt");
+    const int code = run_signalled_session(
+        m_dir, START_RUN, [] {},
+        [&](const platform::screen::HeadlessDevice&) {
+            std::error_code ec;
+            return std::filesystem::file_size(out, ec) > 0 && !ec;
+        },
+        [](const Program&) {}, c.ask);
+    EXPECT_EQ(code, c.exit_code);
+    // The first step comes after L_METER_DIV - 9 = 99,991 bytes, and the run stops there.
+    EXPECT_EQ(read_file(m_dir.path("stderr.txt")),
+              std::string("zepra: out.txt: the run was cut short (") + c.cause +
+                  "): 99991 bytes of in.txt converted\n");
+    const std::string want = model::convert(text.substr(0, 99991));
+    const std::string got = read_file(out);
+    EXPECT_TRUE(got == want) << first_difference(got, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProgramCutShort,
+    ::testing::Values(
+        CutShort{"Sigterm", {SIGTERM, Reason::Signal, true}, 128 + SIGTERM, "SIGTERM"},
+        CutShort{"Sigint", {SIGINT, Reason::Signal, true}, 128 + SIGINT, "SIGINT"},
+        CutShort{"Sighup", {SIGHUP, Reason::Signal, true}, 128 + SIGHUP, "SIGHUP"},
+        CutShort{"WindowClosed", {0, Reason::WindowClosed, true}, 1, "the window was closed"},
+        CutShort{"DisplayLost", {0, Reason::DisplayLost, true}, 1, "the display was lost"}),
+    [](const ::testing::TestParamInfo<CutShort>& p) { return std::string(p.param.name); });
+
 // An input over 4 GiB: its length and the meter's arithmetic are 64-bit, so the first step
 // comes after a tenth of the real length (less ten bytes), not after the bytes of the length's
 // low 32 bits. A sparse file of zeros, with a read failing between the first and the second
@@ -451,8 +519,8 @@ TEST_F(FaultTest, ShutdownWhileTheAlertButtonIsHeldEndsAtOnce) {
 }
 
 // An input that never ends (here a pipe that is kept full): after the key wait the run takes
-// no message, yet SIGTERM still ends it, and everything converted up to there, the last
-// partial buffer too, is in the output.
+// no message, yet SIGTERM still ends it, as a run cut short, and everything converted up to
+// there, the last partial buffer too, is in the output.
 TEST_F(FaultTest, SigtermEndsARunFromAnEndlessInput) {
     ASSERT_EQ(::mkfifo(m_dir.path("in.fifo").c_str(), 0600), 0);
     const std::string line = std::string(50, 'a') + "\n";  // copied as it is
@@ -490,9 +558,13 @@ TEST_F(FaultTest, SigtermEndsARunFromAnEndlessInput) {
     const int code = wait_for(pid);
     writer.join();
     std::signal(SIGPIPE, previous);
-    EXPECT_EQ(code, 0) << read_file(m_dir.path("stderr.txt"));
+    EXPECT_EQ(code, 128 + SIGTERM) << read_file(m_dir.path("stderr.txt"));
     const std::string got = read_file(out);
     ASSERT_GE(got.size(), 1u << 20);
+    // Every byte of this input is copied as it is: as many were converted as are written.
+    EXPECT_EQ(read_file(m_dir.path("stderr.txt")),
+              "zepra: out.txt: the run was cut short (SIGTERM): " + std::to_string(got.size()) +
+                  " bytes of in.fifo converted\n");
     EXPECT_NE(got.size() % BLOCK, 0u) << "the last partial buffer is missing";
     std::string want;
     while (want.size() < got.size()) want += line;

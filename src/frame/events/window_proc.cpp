@@ -240,7 +240,7 @@ LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         // Elsewhere the program ends here, through the termination sequence, so that every
         // channel's buffered output reaches its file before the process goes.
-        terminate(task, 0);
+        terminate(task, c.shutdown_exit_code);
     case WM_KEYDOWN:
         if (dialog_mode) return default_handling();
         ev[EV_KIND] = KIND_KEY;

@@ -92,6 +92,9 @@ struct EventState {
     // ends as at a key, and the program ends when it next takes a message).
     bool key_waiting = false;
     bool shutdown_answered = false;
+    // The exit code of a shut-down that ends the program: 0, or a failure for one that cut a
+    // conversion short.
+    int shutdown_exit_code = 0;
 
     // The alert box while it is open: its result (-1: none yet) and its button count.
     int alert_result = -1;

@@ -19,9 +19,9 @@ bool g_installed = false;
 // A device asleep in a wait for input watches the read end: the handler's byte wakes it.
 int g_wake[2] = {-1, -1};
 
-extern "C" void on_shutdown_signal(int) {
+extern "C" void on_shutdown_signal(int sig) {
     const int saved = errno;
-    host::note_shutdown_signal();
+    host::note_shutdown_signal(sig);
     if (g_wake[1] >= 0) {
         const char byte = 1;
         [[maybe_unused]] const ssize_t n = ::write(g_wake[1], &byte, 1);

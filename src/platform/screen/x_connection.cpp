@@ -16,7 +16,7 @@ bool g_lost = false;
 // the device stops drawing and the platform shuts the program down at its next message.
 extern "C" int on_io_error(Display*) {
     g_lost = true;
-    host::request_shutdown(host::ShutdownReason::WindowClosed);
+    host::request_shutdown(host::ShutdownReason::DisplayLost);
     return 0;
 }
 

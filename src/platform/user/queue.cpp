@@ -13,7 +13,9 @@
 #include "platform/user/wm_state.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <string>
 
 namespace platform::user {
 namespace {
@@ -486,6 +488,34 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 void deliver_pending_shutdown() {
     host::take_shutdown_signal();
     run_shutdown_if_requested();
+}
+
+bool shutdown_pending() {
+    host::take_shutdown_signal();
+    return !state().shutdown_done && host::shutdown_reason() != host::ShutdownReason::None;
+}
+
+ShutdownCause shutdown_cause() {
+    host::take_shutdown_signal();
+    switch (host::shutdown_reason()) {
+    case host::ShutdownReason::Signal: {
+        const int sig = host::shutdown_signal();
+        const char* name = sig == SIGTERM  ? "SIGTERM"
+                           : sig == SIGINT ? "SIGINT"
+                           : sig == SIGHUP ? "SIGHUP"
+                                           : nullptr;
+        return {sig, name != nullptr ? name : "signal " + std::to_string(sig)};
+    }
+    case host::ShutdownReason::WindowClosed:
+        return {0, "the window was closed"};
+    case host::ShutdownReason::DisplayLost:
+        return {0, "the display was lost"};
+    case host::ShutdownReason::ScriptEnded:
+        return {0, "the replay script ended"};
+    case host::ShutdownReason::None:
+        break;
+    }
+    return {};
 }
 
 void PostQuitMessage(int exit_code) { PostMessage(0, WM_QUIT, WPARAM(exit_code), 0); }

@@ -5,6 +5,8 @@
 
 #include "platform/types.h"
 
+#include <string>
+
 namespace platform {
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -132,6 +134,16 @@ DWORD GetMessagePos();
 // device asked for is delivered now, as the next PeekMessage would deliver it. No message is
 // taken, and the call does not count as one that found none.
 void deliver_pending_shutdown();
+// Also not the period's: whether a shut-down that a signal or the device asked for waits to be
+// delivered, without delivering it. One that a key wait took as its key waits no more.
+bool shutdown_pending();
+// Also not the period's, for a program that says why its work was cut short: what asked for
+// the shut-down that is pending or under way. `signal` is the signal's number (0 for none).
+struct ShutdownCause {
+    int signal = 0;
+    std::string words;  // "SIGTERM", "the window was closed", ...; empty when there is none
+};
+ShutdownCause shutdown_cause();
 
 // ---- dialog keyboard handling -------------------------------------------------------------------
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
