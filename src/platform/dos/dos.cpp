@@ -164,7 +164,6 @@ Result close_file(int handle) {
 }
 
 void use_latin1_names(bool on) { g_latin1_names = on; }
-bool latin1_names() { return g_latin1_names; }
 
 std::string host_path(const char* path) {
     return g_latin1_names ? utf8_from_latin1(path) : std::string(path);

@@ -59,7 +59,6 @@ Result adopt_descriptor(int fd);
 // disk that Latin-1 cannot spell is not found. Off (the default, zepra-strip's), a path is
 // taken as the bytes a shell hands over.
 void use_latin1_names(bool on);
-bool latin1_names();
 // The path as the services hand it to Linux.
 std::string host_path(const char* path);
 

@@ -102,7 +102,4 @@ RECT effective_clip(const DeviceContext& dc);
 // Tells the device that something it shows has changed.
 void after_drawing(const DeviceContext& dc);
 
-// The 20 colours of the default palette.
-const std::array<PALETTEENTRY, 20>& default_palette_entries();
-
 }  // namespace platform::gdi

@@ -75,8 +75,6 @@ GdiState& state() {
     return s;
 }
 
-const std::array<PALETTEENTRY, 20>& default_palette_entries() { return DEFAULT_PALETTE_ENTRIES; }
-
 HGDIOBJ stock_handle(int object) { return static_cast<HGDIOBJ>(STOCK_BASE + object); }
 
 void ensure_stock() {

@@ -131,16 +131,6 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     return atom;
 }
 
-BOOL UnregisterClass(const char* class_name, HINSTANCE) {
-    ensure_ready();
-    WindowClass* c = find_class(class_name);
-    if (c == nullptr || c->windows > 0) return FALSE;
-    auto& classes = state().classes;
-    classes.erase(
-        std::find_if(classes.begin(), classes.end(), [c](const auto& p) { return p.get() == c; }));
-    return TRUE;
-}
-
 int GetClassName(HWND hwnd, char* buffer, int max_count) {
     Window* w = find_window(hwnd);
     if (w == nullptr || buffer == nullptr || max_count <= 0) return 0;

@@ -459,11 +459,6 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return send_internal(hwnd, message, wParam, lParam);
 }
 
-LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (proc == nullptr) return 0;
-    return proc(hwnd, message, wParam, lParam);
-}
-
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WmState& s = state();
     MSG m;
@@ -600,10 +595,5 @@ LONG DispatchMessage(const MSG* msg) {
 }
 
 DWORD GetMessageTime() { return state().last_msg.time; }
-
-DWORD GetMessagePos() {
-    const MSG& m = state().last_msg;
-    return DWORD(MAKELONG(WORD(m.pt.x), WORD(m.pt.y)));
-}
 
 }  // namespace platform

@@ -56,7 +56,6 @@ struct PAINTSTRUCT {
 
 // ---- classes and windows ----------------------------------------------------------------------
 ATOM RegisterClass(const WNDCLASS* wc);
-BOOL UnregisterClass(const char* class_name, HINSTANCE instance);
 // For a child window `menu` is its control id.
 HWND CreateWindow(const char* class_name, const char* title, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
@@ -126,9 +125,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last);  // hwnd filter tak
 BOOL TranslateMessage(const MSG* msg);
 LONG DispatchMessage(const MSG* msg);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 DWORD GetMessageTime();
-DWORD GetMessagePos();
 // Not a call of the period's platform, for a program busy for a long time without taking a
 // message (a conversion from an input that never ends): a shut-down that a signal or the
 // device asked for is delivered now, as the next PeekMessage would deliver it. No message is

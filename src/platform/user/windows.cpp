@@ -151,7 +151,6 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
     } else {
         w.owner = top_level_of(parent);
     }
-    cls->windows++;
     s.windows.emplace(h, std::move(owned));
     if (child) {
         find_window(parent)->children.push_back(h);
@@ -239,7 +238,6 @@ BOOL DestroyWindow(HWND hwnd) {
         drop_messages_for(*it);
         forget_window_input(*it);
         unlink(*d);
-        d->cls->windows--;
         s.windows.erase(*it);
     }
     return TRUE;

@@ -31,7 +31,6 @@ struct WindowClass {
     HBRUSH background = 0;  // a brush, or a system colour index + 1
     std::vector<BYTE> extra;
     int cb_wnd_extra = 0;
-    int windows = 0;  // how many windows use it; a class in use is not unregistered
 };
 
 struct Window {
