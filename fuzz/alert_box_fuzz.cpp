@@ -152,7 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     host::set_device(nullptr);
-    zepra::bind_task(nullptr);
     host::reset_platform();
     return 0;
 }

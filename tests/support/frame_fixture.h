@@ -154,7 +154,6 @@ protected:
     }
     void TearDown() override {
         platform::host::set_device(nullptr);
-        bind_task(nullptr);
         platform::host::reset_platform();
     }
 

@@ -76,7 +76,7 @@ void DIALOG(Task& task, int number, int x, int y, int w, int h, const std::strin
     CLOSEDIALOG(task, number);
     const std::string title = platform_text(caption);
     const HWND hwnd = CreateWindow(task.events.graphics_class.c_str(), title.c_str(), style, x, y,
-                                   w, h, 0, 0, task.events.instance, nullptr);
+                                   w, h, 0, 0, task.events.instance, &task);
     entry(task, number).window = hwnd;
     task.dialog.current = hwnd;
     if (hwnd == 0) raise_error(task, -12);

@@ -187,7 +187,7 @@ int ALERT(Task& task, int type, const std::string& text, int default_button,
     if (!ok) return -1;
 
     const HWND box = CreateWindow(c.alert_class.c_str(), "", 0x90400002u, a.x, a.y, a.w, a.h, 0, 0,
-                                  c.instance, nullptr);
+                                  c.instance, &task);
     if (box == 0) raise_error(task, -12);
     task.dialog.dialogs[ALERT_DIALOG].window = box;
     c.alert_result = -1;

@@ -60,7 +60,6 @@ void close_frame(Task& task) {
 }
 
 bool start_up(Task& task) {
-    bind_task(&task);
     EventState& c = task.events;
     c.instance = InitTask();
     WaitEvent(0);
@@ -143,7 +142,6 @@ int run_task(Task& task, Handler main_program) {
             out_of_memory(task);
         }
     } catch (const ProcessExit& exit) {
-        bind_task(nullptr);
         return exit.code;
     }
 }

@@ -18,7 +18,24 @@ using namespace platform;
 
 namespace {
 
-Task* g_task = nullptr;
+// Each window of the frame's classes keeps the task it belongs to in its extra bytes (the
+// classes give every window 30 of them): the frame hands the task to CreateWindow as the
+// creation parameter, and the procedure stores it at WM_NCCREATE, the first message a window
+// gets. A pointer takes two of the platform's 32-bit longs.
+constexpr int TASK_EXTRA = 22;  // bytes 22 to 29
+
+void keep_task(HWND hwnd, Task* task) {
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(task));
+    SetWindowLong(hwnd, TASK_EXTRA, static_cast<LONG>(bits & 0xFFFFFFFFu));
+    SetWindowLong(hwnd, TASK_EXTRA + 4, static_cast<LONG>(bits >> 32));
+}
+
+Task* task_of(HWND hwnd) {
+    const auto low = static_cast<std::uint32_t>(GetWindowLong(hwnd, TASK_EXTRA));
+    const auto high = static_cast<std::uint32_t>(GetWindowLong(hwnd, TASK_EXTRA + 4));
+    return reinterpret_cast<Task*>(
+        static_cast<std::uintptr_t>(static_cast<std::uint64_t>(high) << 32 | low));
+}
 
 constexpr const char* GRAPHICS_TAG = "gw";
 constexpr const char* ALERT_TAG = "ab";
@@ -130,9 +147,6 @@ void make_caret(HWND hwnd) {
 
 }  // namespace
 
-void bind_task(Task* task) { g_task = task; }
-Task* bound_task() { return g_task; }
-
 std::string graphics_class_name(HINSTANCE instance) { return class_name(instance, GRAPHICS_TAG); }
 std::string alert_class_name(HINSTANCE instance) { return class_name(instance, ALERT_TAG); }
 
@@ -180,7 +194,11 @@ void push_key(Task& task, std::int16_t code, std::uint16_t word) {
 }
 
 LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    Task* bound = g_task;
+    if (message == WM_NCCREATE) {
+        const auto* cs = static_cast<const CREATESTRUCT*>(pointer_from_lparam(lparam));
+        if (cs != nullptr) keep_task(hwnd, static_cast<Task*>(cs->lpCreateParams));
+    }
+    Task* bound = task_of(hwnd);
     if (bound == nullptr) return IsWindow(hwnd) ? DefWindowProc(hwnd, message, wparam, lparam) : 0;
     Task& task = *bound;
     EventState& c = task.events;

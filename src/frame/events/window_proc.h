@@ -10,11 +10,8 @@
 
 namespace zepra {
 
-// The procedure reaches the running task through this binding (a window procedure gets no
-// context of its own). Start-up binds the task; tests bind a fresh one.
-void bind_task(Task* task);
-Task* bound_task();
-
+// A window of the frame's classes belongs to the task given as CreateWindow's last argument:
+// the procedure reaches that task through the window.
 platform::LRESULT window_proc(platform::HWND hwnd, platform::UINT message, platform::WPARAM wparam,
                               platform::LPARAM lparam);
 

@@ -148,7 +148,7 @@ void OPENW(Task& task, int n, int x, int y, int w, int h, int flags) {
 
     const DWORD style = style_from_flags(flags);
     const HWND hwnd = CreateWindow(task.events.graphics_class.c_str(), slot.title.c_str(), style, x,
-                                   y, w, h, 0, 0, task.events.instance, nullptr);
+                                   y, w, h, 0, 0, task.events.instance, &task);
     if (hwnd == 0) raise_error(task, -12);
     const HDC dc = GetDC(hwnd);
     if (dc == 0) {
