@@ -12,7 +12,11 @@ inline constexpr std::uint32_t LAST_CODE = 0x2FFFF;  // no character past it has
 inline constexpr std::size_t MAX_FORM = 16;          // the longest form, in bytes
 
 extern const char* const UNICODE_VERSION;
-extern const char FORMS[];
+extern const char FORMS[];  // MAX_FORM bytes may be read from any form's start
+// The characters U+0080 to U+07FF (two bytes of UTF-8), by their code: the form's start in
+// FORMS times 256 plus its length, or NO_SMALL_FORM.
+extern const std::uint32_t SMALL_FORMS[0x800];
+inline constexpr std::uint32_t NO_SMALL_FORM = 0xFFFFFFFF;
 extern const std::uint32_t FORM_STARTS[];
 extern const std::uint16_t PAGE_SLOTS[];  // per 256 code points: its row of PAGES, or 0xFFFF
 extern const std::uint16_t PAGES[][256];  // per code point: its form's number, 0 for none

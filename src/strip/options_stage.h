@@ -69,10 +69,18 @@ public:
 private:
     static constexpr std::size_t ROOM = 16 * 1024;  // stage output before the rules take it
 
-    std::size_t clean_run(const std::uint8_t* p, std::size_t n) const;
-    void put(const std::uint8_t* p, std::size_t n, RulesInput& rules);
+    // Where the line in the making stands in a run of passed bytes: its last line-end byte
+    // (-1: none) and whether a byte the copy rule drops follows that.
+    struct RunLine {
+        std::ptrdiff_t last_end = -1;
+        bool dropped = false;
+    };
+    std::size_t clean_run(const std::uint8_t* p, std::size_t n, RunLine* line) const;
+    void look_at_held();
+    void put(const std::uint8_t* p, std::size_t n, RulesInput& rules, const RunLine* line);
     void flush(RulesInput& rules);
     void tab(RulesInput& rules);
+    bool pending_column(RulesInput& rules, std::int32_t* column);
     // The character whose UTF-8 (or single Latin-1) bytes are p[0..n) and whose code is `code`.
     void character(std::uint32_t code, const std::uint8_t* p, std::size_t n);
     // One character from p[0..avail): how many bytes it took, or 0 when the bytes there
@@ -81,13 +89,24 @@ private:
 
     StageSettings m_settings;
     bool m_special[256] = {};  // the bytes that the stage looks at
+    std::uint8_t m_looked[3];  // the low bytes among them, for the vector compares
     std::uint8_t m_car;
     bool m_after_cr = false;  // the last byte was a CR: an LF now is part of its line end
     std::uint8_t m_carry[4] = {};
     std::size_t m_carried = 0;  // the start of a UTF-8 character, waiting for its end
     StageCounts m_counts;
+    conversion::FilterSettings m_rules{};  // the rules' settings, taken at the first tab
+    bool m_have_rules = false;
+    // What the held bytes say of the rules' column, looked at up to m_scanned: the line in
+    // the making starts at m_line (after a line end among them, at column 0; or at their
+    // start, at the rules' own column) and holds only bytes the copy rule keeps unless
+    // m_unsure.
+    std::size_t m_scanned = 0;
+    std::size_t m_line = 0;
+    bool m_line_at_0 = false;
+    bool m_unsure = false;
     std::size_t m_used = 0;
-    std::uint8_t m_out[ROOM + 64];
+    std::uint8_t m_out[ROOM + 256];  // room for a tab's spaces and a form's block copy beyond
 };
 
 }  // namespace zepra::strip

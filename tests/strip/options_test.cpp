@@ -165,34 +165,18 @@ private:
 // a UTF-8 character is often cut between two), against the model, for every choice of
 // options, both line-end bytes and margins around the breaks.
 TEST(OptionsStage, MatchesTheModelOnRandomReads) {
-    const std::vector<std::string> pieces = {"a",
-                                             "b",
-                                             " ",
-                                             " ",
-                                             "\t",
-                                             "\r",
-                                             "\n",
-                                             "\r\n",
-                                             "\xc3\xa9",
-                                             "\xc3\x9f",
-                                             "\xd0\xa9",
-                                             "\xe2\x80\x9c",
-                                             "\xe2\x80\xa6",
-                                             "\xe6\x97\xa5",
-                                             "\xf0\x9f\x98\x80",
-                                             "\xe9",
-                                             "\xc3",
-                                             "\xe2\x80",
-                                             "\xf0\x9f",
-                                             "\x80",
-                                             "\xff",
-                                             "\x01",
-                                             "\x7f",
-                                             "\x1a",
-                                             "\xcc\x81"};
+    // clang-format off
+    const std::vector<std::string> pieces = {
+        "a", "b", " ", " ", "\t", "\r", "\n", "\r\n", "\xc3\xa9", "\xc3\x9f", "\xd0\xa9",
+        "\xe2\x80\x9c", "\xe2\x80\xa6", "\xe6\x97\xa5", "\xf0\x9f\x98\x80", "\xe9", "\xc3",
+        "\xe2\x80", "\xf0\x9f", "\x80", "\xff", "\x01", "\x7f", "\x1a", "\xcc\x81",
+        // Long runs that the stage scans 64 bytes at a time.
+        "Sphinx of black quartz, judge my vow; the five boxing wizards jump",
+        "pack my box with five dozen liquor jugs\nhow vexingly quick daft zebras jump\n"};
+    // clang-format on
     std::mt19937 rng(27);
     for (int options = 1; options < 8; ++options) {
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 60; ++round) {
             OptionsSettings m;
             m.any_eol = (options & 1) != 0;
             m.tabs = (options & 2) != 0 ? 1 + static_cast<int>(rng() % 12) : 0;
@@ -200,7 +184,7 @@ TEST(OptionsStage, MatchesTheModelOnRandomReads) {
             m.car = rng() % 2 == 0 ? 10 : 13;
             m.margin = static_cast<std::int32_t>(rng() % 90) - 3;
             std::string input;
-            const std::size_t length = rng() % 3000;
+            const std::size_t length = rng() % 6000;
             while (input.size() < length) input += pieces[rng() % pieces.size()];
             // The model leaves out a Ctrl-Z last in the file; the stage is only given the rest.
             std::string fed = input;
@@ -211,7 +195,9 @@ TEST(OptionsStage, MatchesTheModelOnRandomReads) {
             StringRules rules({m.car, m.margin, 79, 32, 127});
             std::size_t at = 0;
             while (at < fed.size()) {
-                const std::size_t n = std::min<std::size_t>(fed.size() - at, 1 + rng() % 9);
+                // Short reads in half the rounds, reads of a few KiB in the others.
+                const std::size_t most = round % 2 == 0 ? 9 : 4096;
+                const std::size_t n = std::min<std::size_t>(fed.size() - at, 1 + rng() % most);
                 stage.feed({reinterpret_cast<const std::uint8_t*>(fed.data()) + at, n}, rules);
                 at += n;
             }

@@ -143,10 +143,25 @@ def main():
     out.append(f"const char* const UNICODE_VERSION = {c_string(unicodedata.unidata_version)};")
     out.append(f"static_assert(LAST_CODE == 0x{LAST:X} && MAX_FORM == {MAX_FORM});")
     out.append("")
-    out.append("const char FORMS[] =")
+    # MAX_FORM bytes of room behind the last form, so that a form may be copied as a whole
+    # block of MAX_FORM bytes.
+    out.append(f"const char FORMS[{len(pool) + MAX_FORM + 1}] =")
     for i in range(0, len(pool), 72):
         out.append("    " + c_string(pool[i:i + 72]))
     out.append("    ;")
+    out.append("")
+    # The two-byte characters, U+0080 to U+07FF, directly: start << 8 | length, or ~0.
+    small = []
+    for code in range(0x800):
+        if code in forms:
+            n = index_of[forms[code]]
+            small.append(str(starts[n] << 8 | (starts[n + 1] - starts[n])))
+        else:
+            small.append("0xFFFFFFFF")
+    out.append("const std::uint32_t SMALL_FORMS[0x800] = {")
+    for i in range(0, len(small), 8):
+        out.append("    " + ", ".join(small[i:i + 8]) + ",")
+    out.append("};")
     out.append("")
     out.append(f"const std::uint32_t FORM_STARTS[{len(starts)}] = {{")
     for i in range(0, len(starts), 12):
