@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if (!defined(ZEPRA_SIMD) || ZEPRA_SIMD) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zepra::strip {
 
 using conversion::INPUT_CHANNEL;
@@ -41,16 +45,51 @@ void SameWatch::look(Task& task) {
         m_changed = true;
         return;
     }
+    // Every byte one that the copy rule keeps, or the line-end byte.
+    bool dropped = false;
+    std::size_t i = 0;
+#if (!defined(ZEPRA_SIMD) || ZEPRA_SIMD) && defined(__SSE2__)
+    {
+        // Below the space or above 127 is below the space as a signed byte.
+        const __m128i space = _mm_set1_epi8(' ');
+        const __m128i kept = _mm_set1_epi8(static_cast<char>(m_kept));
+        __m128i bad = _mm_setzero_si128();
+        for (; i + 16 <= p.size(); i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.data() + i));
+            bad = _mm_or_si128(bad,
+                               _mm_andnot_si128(_mm_cmpeq_epi8(v, kept), _mm_cmplt_epi8(v, space)));
+        }
+        dropped = _mm_movemask_epi8(bad) != 0;
+    }
+#endif
+    for (; i < p.size(); ++i) dropped |= (p[i] < 32 || p[i] > 127) && p[i] != m_kept;
+    if (dropped) {
+        m_changed = true;
+        return;
+    }
+    // Then each line: no more than 80 characters, and no space past the margin.
+    const std::uint8_t* q = p.data();
+    const std::uint8_t* const end = q + p.size();
     std::int64_t col = m_column;
-    for (const std::uint8_t b : p) {
-        if (b == m_kept) {
-            col = 0;
-        } else if (b < 32 || b > 127 || col >= 80 || (b == 32 && col > m_margin)) {
+    while (q < end) {
+        const auto* line_end = static_cast<const std::uint8_t*>(
+            std::memchr(q, m_kept, static_cast<std::size_t>(end - q)));
+        const std::uint8_t* const stop = line_end != nullptr ? line_end : end;
+        const std::int64_t length = stop - q;
+        if (col + length > 80) {
             m_changed = true;
             return;
-        } else {
-            ++col;
         }
+        // The first byte that may not be a space: the one that arrives past the margin.
+        const std::int64_t from =
+            std::max<std::int64_t>(0, static_cast<std::int64_t>(m_margin) + 1 - col);
+        if (from < length &&
+            std::memchr(q + from, ' ', static_cast<std::size_t>(length - from)) != nullptr) {
+            m_changed = true;
+            return;
+        }
+        col = line_end != nullptr ? 0 : col + length;
+        q = line_end != nullptr ? line_end + 1 : end;
     }
     m_column = col;
 }

@@ -306,13 +306,17 @@ private:
             complain(m_input_name, not_found_text(m_job.input));
             return false;
         }
-        if (system_calls().stat(m_job.input.c_str(), in_st) != 0) *in_st = {};
+        // What lstat says of a path that is no link is what stat would say.
+        if (system_calls().lstat(m_job.input.c_str(), in_st) != 0) *in_st = {};
+        m_input_is_link = S_ISLNK(in_st->st_mode);
+        if (m_input_is_link && system_calls().stat(m_job.input.c_str(), in_st) != 0) *in_st = {};
         return true;
     }
 
     int check() {
         struct stat in_st {};
         if (!look_at_input(&in_st)) return REFUSED;
+        fit_buffers(in_st);
         open_input();
         const CheckCounts counts = check_input(m_task, stage_settings(m_options));
         CLOSE(m_task, INPUT_CHANNEL);
@@ -327,6 +331,20 @@ private:
         const std::string& output = m_job.output;
         struct stat in_st {};
         if (!look_at_input(&in_st)) return REFUSED;
+        // In place, a file that its conversion would give back as it is stays untouched. One
+        // that the first read takes whole is known so before anything is made for writing.
+        SameWatch same(m_options.line_end, m_task.conv.L_C1);
+        if (in_place && S_ISREG(in_st.st_mode)) {
+            fit_buffers(in_st);
+            open_input();
+            const bool empty = EOF_(m_task, INPUT_CHANNEL) != 0;
+            if (!empty) same.look(m_task);
+            if (same.same() && (empty || static_cast<off_t>(unread_bytes(m_task, INPUT_CHANNEL)) ==
+                                             in_st.st_size)) {
+                CLOSE(m_task, INPUT_CHANNEL);
+                return leave_alone();
+            }
+        }
         if (output != "-" && output.size() > PATH_LIMIT) {
             channel_error(OUTPUT_CHANNEL, -24, ENAMETOOLONG);
         }
@@ -338,12 +356,16 @@ private:
         Handle out_handle(out_fd >= 0 ? system_calls().dup(out_fd) : -1);
         if (out_fd >= 0 && out_handle.get() < 0) channel_error(OUTPUT_CHANNEL, -24, errno);
         std::string target;
-        if (out_fd < 0 && !resolve_links(output, &target)) {
+        if (in_place && !m_input_is_link && in_st.st_ino != 0) {
+            target = output;  // the file itself, which lstat has seen
+        } else if (out_fd < 0 && !resolve_links(output, &target)) {
             channel_error(OUTPUT_CHANNEL, -24, ELOOP);
         }
+        // In place the file is its own output, and what stat said of it holds for its target.
         struct stat out_st {};
-        const bool out_exists = out_fd >= 0 ? system_calls().fstat(out_handle.get(), &out_st) == 0
-                                            : system_calls().stat(target.c_str(), &out_st) == 0;
+        const bool out_exists = in_place && in_st.st_ino != 0 ? (out_st = in_st, true)
+                                : out_fd >= 0 ? system_calls().fstat(out_handle.get(), &out_st) == 0
+                                              : system_calls().stat(target.c_str(), &out_st) == 0;
         if (in_place && out_exists && !S_ISREG(out_st.st_mode)) {
             complain(m_input_name, "is not a regular file; nothing written");
             return REFUSED;
@@ -359,22 +381,13 @@ private:
             m_box.output_is_pipe();
         }
 
-        open_input();
+        const bool input_open = in_place && S_ISREG(in_st.st_mode);
+        if (!input_open) {
+            fit_buffers(in_st);
+            open_input();
+        }
         const std::int64_t length =
             S_ISREG(in_st.st_mode) ? static_cast<std::int64_t>(in_st.st_size) : -1;
-
-        // In place, a file that its conversion would give back as it is stays untouched. One
-        // that the first read takes whole is known so before any temporary file is made.
-        SameWatch same(m_options.line_end, m_task.conv.L_C1);
-        if (in_place) {
-            const bool empty = EOF_(m_task, INPUT_CHANNEL) != 0;
-            if (!empty) same.look(m_task);
-            if (same.same() && (empty || static_cast<std::int64_t>(
-                                             unread_bytes(m_task, INPUT_CHANNEL)) == length)) {
-                CLOSE(m_task, INPUT_CHANNEL);
-                return leave_alone();
-            }
-        }
 
         bool on_disk = false;  // a file on disk whose failed close is an error
         int sync_fd = -1;      // what --sync flushes when it is no temporary file
@@ -405,13 +418,13 @@ private:
         if (options.any()) stage.emplace(options);
         ChannelRules rules(m_task);
         LineEndWatch watch(m_options.line_end);
-        bool first_seen = in_place;  // the same watch has looked at the first buffer
+        bool first_seen = input_open;  // the same watch has looked at the first buffer
         for (;;) {
             // The byte loop's steps are what the channel holds, so that each buffer is looked
             // at before it is converted.
             if (EOF_(m_task, INPUT_CHANNEL)) break;
             watch.look(m_task);
-            if (in_place && !std::exchange(first_seen, false)) same.look(m_task);
+            if (input_open && !std::exchange(first_seen, false)) same.look(m_task);
             const std::span<const std::uint8_t> ready = input_span(m_task, INPUT_CHANNEL);
             if (stage) {
                 if (!ready.empty()) {
@@ -439,7 +452,7 @@ private:
             write_error(closing);
         }
 
-        if (in_place && same.same()) {
+        if (input_open && same.same()) {
             m_temp.discard();
             return leave_alone();
         }
@@ -476,6 +489,15 @@ private:
                      "warning: " + joined_reason(m_options.line_end) + " (--any-eol keeps them)");
         }
         return DONE;
+    }
+
+    // A file smaller than the channels' buffers gets buffers of its size, a page at least:
+    // many small files are read and written with less memory to clear and give back. (Its
+    // output may be longer; the channel then writes it in more than one piece.)
+    void fit_buffers(const struct stat& in_st) {
+        if (!S_ISREG(in_st.st_mode) || in_st.st_size >= static_cast<off_t>(STRIP_CAPACITY)) return;
+        const auto size = static_cast<std::uint32_t>(in_st.st_size) + 1;
+        m_task.channels.channel_capacity = std::max<std::uint32_t>(4096, (size + 4095) & ~4095u);
     }
 
     // In place, a file whose conversion is the file itself: not written, its time, inode and
@@ -572,6 +594,7 @@ private:
     Program m_task;
     ProgressLine m_progress;
     StderrBox m_box;
+    bool m_input_is_link = false;
     bool m_left_alone = false;
 };
 
