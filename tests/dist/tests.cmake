@@ -4,7 +4,8 @@
 set(ZEPRA_DIST_TREE ${PROJECT_BINARY_DIR}/dist-tree)
 add_test(NAME dist_install_after_run
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/release_tree.sh ${PROJECT_SOURCE_DIR} ${ZEPRA_DIST_TREE})
-# A fresh tree each time: the install must find exactly what ./run built, nothing more.
+# The install must find what ./run built and nothing more: release_tree.sh cleans what an
+# earlier install built before ./run brings the tree up to date.
 set_tests_properties(dist_install_after_run PROPERTIES FIXTURES_SETUP dist_tree
                      RESOURCE_LOCK dist_tree TIMEOUT 900 PROCESSORS 4
                      ENVIRONMENT ZEPRA_JOBS=4 LABELS slow)
