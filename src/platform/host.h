@@ -97,6 +97,13 @@ void compose(gdi::Surface& screen);
 // Milliseconds from now until the caret blinks next (shows or hides by itself), or -1 when
 // there is no caret that could show: until then the composed screen only changes by drawing.
 int ms_until_caret_blink();
+// Where compose put the caret (clipped to what shows of its window; empty: nowhere), and
+// whether it drew it, as of now.
+RECT caret_on_screen(const gdi::Surface& screen, bool* shown);
+// On a screen composed with the caret at `drawn_at`, `drawn` or not, and nothing drawn since:
+// shows or hides the caret as the clock now wants it, setting `changed` to what that changed
+// (empty: nothing). False, with the screen untouched, when the caret stands elsewhere now.
+bool blink_caret(gdi::Surface& screen, const RECT& drawn_at, bool drawn, RECT* changed);
 
 struct WindowInfo {
     HWND handle = 0;

@@ -148,7 +148,8 @@ void LiveDevice::show(const SDL_Rect& changed, const std::vector<std::uint32_t>&
 
 void LiveDevice::present() {
     if (x_connection_lost()) return;
-    gdi::Surface& screen = m_screen.compose();
+    RECT composed{};
+    gdi::Surface& screen = m_screen.compose(&composed);
     update_title();
     if (m_shown.size() != screen.pixels.size()) {
         m_shown.assign(screen.pixels.size(), 0);
@@ -158,7 +159,13 @@ void LiveDevice::present() {
     // Scaling and sending cost far more than composing: skip them when nothing changed, and
     // send only the rows and columns that did (a caret blink is a few pixels).
     const bool whole = m_exposed;
-    const SDL_Rect changed = whole ? SDL_Rect{0, 0, W, H} : changed_rect(screen.pixels);
+    const bool whole_composed =
+        composed.left == 0 && composed.top == 0 && composed.right == W && composed.bottom == H;
+    const SDL_Rect changed =
+        whole            ? SDL_Rect{0, 0, W, H}
+        : whole_composed ? changed_rect(screen.pixels)
+                         : SDL_Rect{composed.left, composed.top, composed.right - composed.left,
+                                    composed.bottom - composed.top};
     if (changed.w == 0) return;
     m_exposed = false;
     for (int y = changed.y; y < changed.y + changed.h; ++y) {

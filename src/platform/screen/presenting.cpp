@@ -17,9 +17,28 @@ gdi::Surface& ComposedScreen::compose() {
     gdi::Surface& screen = gdi::screen_surface();
     host::compose(screen);
     m_dirty = false;
+    m_composed = true;
+    note_caret(screen);
+    return screen;
+}
+
+// A caret that blinks on an idle screen changes a few pixels: toggling them costs a fraction
+// of composing every window again and finding what changed.
+gdi::Surface& ComposedScreen::compose(RECT* changed) {
+    gdi::Surface& screen = gdi::screen_surface();
+    if (!m_dirty && m_composed && host::blink_caret(screen, m_caret_at, m_caret_drawn, changed)) {
+        note_caret(screen);
+        return screen;
+    }
+    compose();
+    *changed = RECT{0, 0, screen.width, screen.height};
+    return screen;
+}
+
+void ComposedScreen::note_caret(const gdi::Surface& screen) {
+    m_caret_at = host::caret_on_screen(screen, &m_caret_drawn);
     const int blink = host::ms_until_caret_blink();
     m_blink_due = blink < 0 ? std::nullopt : std::optional<DWORD>(GetCurrentTime() + DWORD(blink));
-    return screen;
 }
 
 bool ComposedScreen::needs_present() const {

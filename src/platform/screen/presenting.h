@@ -18,6 +18,10 @@ class ComposedScreen {
 public:
     // Composes the windows into the screen surface and returns it; what was drawn is shown.
     gdi::Surface& compose();
+    // The same, except where nothing was drawn since the last composition and only the caret's
+    // blink is due: the caret is then shown or hidden in place. `changed` is what may differ
+    // from the last composition: the whole screen, the caret's rectangle, or nothing.
+    gdi::Surface& compose(RECT* changed);
     void mark_drawn() { m_dirty = true; }
     bool drawn() const { return m_dirty; }
     // Something was drawn, or the caret's blink is due.
@@ -26,8 +30,13 @@ public:
     int sleep_ms(int longest) const;
 
 private:
+    void note_caret(const gdi::Surface& screen);
+
     bool m_dirty = true;
+    bool m_composed = false;
     std::optional<DWORD> m_blink_due;  // when the caret shown last blinks by itself
+    RECT m_caret_at{};                 // where the last composition put it
+    bool m_caret_drawn = false;        // and whether it showed
 };
 
 // The rows [top, bottom) in which `now` differs from `shown` (top == bottom: none); all of

@@ -25,12 +25,14 @@ void blit(gdi::Surface& screen, const gdi::Surface& src, int x0, int y0) {
     }
 }
 
-// The caret blinks with the clock: shown in the first half of every period.
-void draw_caret(gdi::Surface& screen) {
+// The caret blinks with the clock: shown in the first of every two periods. Its rectangle on
+// the screen, clipped; empty where no caret could show.
+RECT caret_rect(const gdi::Surface& screen, bool* shown) {
     const WmState& s = state();
-    if (!s.has_caret || s.caret.hide_level > 0 || !visible_chain(s.caret.owner)) return;
+    *shown = false;
+    if (!s.has_caret || s.caret.hide_level > 0 || !visible_chain(s.caret.owner)) return RECT{};
     const DWORD period = s.blink_ms == 0 ? 1 : s.blink_ms;
-    if ((GetCurrentTime() / period) % 2 != 0) return;
+    *shown = (GetCurrentTime() / period) % 2 == 0;
     const RECT client = client_screen_rect(s.caret.owner);
     RECT clip = client;
     for (Window* a = find_window(s.caret.owner); a != nullptr && !is_top_level(*a);
@@ -40,10 +42,19 @@ void draw_caret(gdi::Surface& screen) {
     const RECT caret{client.left + s.caret.x, client.top + s.caret.y,
                      client.left + s.caret.x + s.caret.width,
                      client.top + s.caret.y + s.caret.height};
-    const RECT r = rect_intersect(caret, clip);
+    return rect_intersect(caret, clip);
+}
+
+void invert(gdi::Surface& screen, const RECT& r) {
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) screen.at(x, y) ^= 0xFFFFFFu;
     }
+}
+
+void draw_caret(gdi::Surface& screen) {
+    bool shown = false;
+    const RECT r = caret_rect(screen, &shown);
+    if (shown) invert(screen, r);
 }
 
 bool is_button_class(const std::string& name) {
@@ -101,6 +112,19 @@ void compose(gdi::Surface& screen) {
     }
     draw_caret(screen);
 }
+
+bool blink_caret(gdi::Surface& screen, const RECT& drawn_at, bool drawn, RECT* changed) {
+    bool shown = false;
+    const RECT r = caret_rect(screen, &shown);
+    if (r.left != drawn_at.left || r.top != drawn_at.top || r.right != drawn_at.right ||
+        r.bottom != drawn_at.bottom)
+        return false;
+    *changed = shown != drawn ? r : RECT{};
+    if (shown != drawn) invert(screen, r);
+    return true;
+}
+
+RECT caret_on_screen(const gdi::Surface& screen, bool* shown) { return caret_rect(screen, shown); }
 
 int ms_until_caret_blink() {
     const WmState& s = state();

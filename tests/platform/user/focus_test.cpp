@@ -1,5 +1,6 @@
 // Activation, focus and capture.
 
+#include "platform/screen/presenting.h"
 #include "wm_fixture.h"
 
 namespace zepra_test {
@@ -272,6 +273,47 @@ TEST_F(WmTest, CaretIsDrawnInvertedWhileShownAndBlinksWithTheClock) {
     ShowCaret(a);
     DestroyWindow(a);
     EXPECT_FALSE(SetCaretPos(1, 1));  // the caret went with its window
+}
+
+bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A device shows the caret's blinks on an idle screen by toggling the caret alone: the screen
+// must come out as a whole composition at that moment would, and anything drawn, or a caret
+// that moved, takes a whole composition again.
+TEST_F(WmTest, ABlinkOnAnIdleScreenTogglesTheCaretInPlace) {
+    const HWND a = top(10, 10, 100, 100);  // client at (11, 11)
+    drain(0, 0, 0, true);
+    ASSERT_TRUE(CreateCaret(a, 0, 2, 16));
+    SetCaretBlinkTime(300);
+    SetCaretPos(5, 5);
+    kernel::use_virtual_clock(0);
+    ShowCaret(a);
+    const RECT whole{0, 0, 640, 480};
+    const RECT caret{16, 16, 18, 32};
+    screen::ComposedScreen shown;
+    RECT changed{};
+    shown.compose(&changed);
+    EXPECT_TRUE(changed == whole);
+    for (int blink = 1; blink <= 3; ++blink) {
+        SCOPED_TRACE(blink);
+        EXPECT_FALSE(shown.needs_present());
+        kernel::advance_clock(300);
+        ASSERT_TRUE(shown.needs_present());
+        const std::vector<std::uint32_t> toggled = shown.compose(&changed).pixels;
+        EXPECT_TRUE(changed == caret);
+        EXPECT_EQ(toggled == screen().pixels, true) << "the screen differs from a composition";
+        EXPECT_EQ(toggled[16 * 640 + 16], blink % 2 == 1 ? 0xFFFFFFu : 0x000000u);
+    }
+    shown.mark_drawn();
+    shown.compose(&changed);
+    EXPECT_TRUE(changed == whole) << "drawing takes a whole composition";
+    SetCaretPos(20, 20);
+    kernel::advance_clock(300);
+    const std::vector<std::uint32_t> moved = shown.compose(&changed).pixels;
+    EXPECT_TRUE(changed == whole) << "a caret elsewhere takes a whole composition";
+    EXPECT_EQ(moved == screen().pixels, true);
 }
 
 }  // namespace
