@@ -105,6 +105,12 @@ RECT caret_on_screen(const gdi::Surface& screen, bool* shown);
 // (empty: nothing). False, with the screen untouched, when the caret stands elsewhere now.
 bool blink_caret(gdi::Surface& screen, const RECT& drawn_at, bool drawn, RECT* changed);
 
+// A text drawn on a window's client area (not by a child), still shown as drawn.
+struct DrawnTextInfo {
+    RECT rect{};  // screen coordinates
+    std::string text;
+};
+
 struct WindowInfo {
     HWND handle = 0;
     std::string class_name;
@@ -117,6 +123,10 @@ struct WindowInfo {
     bool enabled = false;
     int check = -1;                    // buttons: BM_GETCHECK; -1 for other classes
     std::vector<WindowInfo> children;  // creation order
+    // Top-level windows: what has been drawn on the client area outside every visible child
+    // with TextOut and is still shown, top to bottom and left to right (a graphics window's
+    // texts, which no window text holds). The window dump leaves it out.
+    std::vector<DrawnTextInfo> drawn;
 };
 std::vector<WindowInfo> window_tree();  // top-level windows, topmost first
 

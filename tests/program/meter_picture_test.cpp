@@ -133,5 +133,22 @@ TEST_F(MeterPicture, EachStepMovesTheBarsEdge) {
     EXPECT_EQ(platform::host::beep_count(), 0) << "no beep below 100 %";
 }
 
+// What a screen reader is told of the meter: the texts it shows, not the ones painted over.
+TEST_F(MeterPicture, TellsTheTextsItShowsAsTheyChange) {
+    const auto texts = [&] {
+        std::vector<std::string> out;
+        for (const platform::host::WindowInfo& w : platform::host::window_tree())
+            if (w.handle == meter_window)
+                for (const platform::host::DrawnTextInfo& t : w.drawn) out.push_back(t.text);
+        return out;
+    };
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(texts(), (Texts{"Stripping > ", "notes.txt", "0%"}));
+    step_to(50);  // the bar has run over the percentage's place and the new one stands there
+    EXPECT_EQ(texts(), (Texts{"Stripping > ", "notes.txt", "50%"}));
+    step_to(90);
+    EXPECT_EQ(texts(), (Texts{"Stripping > ", "notes.txt", "90%"}));
+}
+
 }  // namespace
 }  // namespace zepra

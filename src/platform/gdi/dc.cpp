@@ -46,6 +46,7 @@ void Surface::resize(int w, int h, std::uint32_t fill) {
     width = w > 0 ? w : 0;
     height = h > 0 ? h : 0;
     pixels.assign(std::size_t(width) * std::size_t(height), fill);
+    texts.clear();
 }
 
 Surface& screen_surface() {

@@ -10,11 +10,20 @@
 
 namespace platform::gdi {
 
+// A text drawn on a surface with TextOut, kept for as long as its pixels stay as they were
+// drawn: what a screen reader is told the surface shows.
+struct DrawnText {
+    RECT rect{};  // surface coordinates, cut to the clip it was drawn with
+    std::string text;
+    std::uint64_t look = 0;  // a hash of rect's pixels just after the text was drawn
+};
+
 // A picture of width x height pixels, each 0x00RRGGBB, rows top to bottom.
 struct Surface {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
+    std::vector<DrawnText> texts;  // see shown_texts
 
     Surface() = default;
     Surface(int w, int h, std::uint32_t fill = 0)
@@ -28,6 +37,13 @@ struct Surface {
     }
     void resize(int w, int h, std::uint32_t fill = 0);
 };
+
+// Remembers that `text` was just drawn into `rect` of `surface` (surface coordinates): it
+// takes the place of the texts it overlaps.
+void note_drawn_text(Surface& surface, RECT rect, const std::string& text);
+// The texts of `surface` whose pixels are still as drawn (a text painted over, in part or in
+// whole, is gone), in the order they were drawn.
+std::vector<DrawnText> shown_texts(const Surface& surface);
 
 constexpr std::uint32_t to_pixel(COLORREF rgb) {
     return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);

@@ -5,6 +5,9 @@
 #include "platform/gdi/gdi_state.h"
 #include "platform/gdi/raster.h"
 
+#include <algorithm>
+#include <string>
+
 namespace platform {
 
 using namespace platform::gdi;
@@ -42,6 +45,20 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
                     r.put(pen_x + g.left + gx, baseline - g.top + gy, ink);
         pen_x += g.advance;
     }
+    // The text is kept while the part between its first and last visible character stays:
+    // spaces at its ends may be drawn over by the next text without hiding it.
+    int first = 0, last = count;
+    while (first < last && text[first] == ' ') ++first;
+    while (last > first && text[last - 1] == ' ') --last;
+    const int left = x + text_width(font, text, first);
+    const int right = left + text_width(font, text + first, last - first);
+    const RECT clip = effective_clip(*d);
+    const POINT o = d->target.origin;
+    note_drawn_text(*d->target.surface,
+                    RECT{std::max(left + o.x, clip.left), std::max(y + o.y, clip.top),
+                         std::min(right + o.x, clip.right),
+                         std::min(y + font.line_height + o.y, clip.bottom)},
+                    std::string(text, std::size_t(count)));
     after_drawing(*d);
     return TRUE;
 }

@@ -64,6 +64,32 @@ bool is_button_class(const std::string& name) {
     return lower == "button";
 }
 
+bool contains(const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// The texts of a top-level window's surface that stand on its client area and on none of its
+// visible children (those have their own window text).
+std::vector<host::DrawnTextInfo> drawn_texts(const host::WindowInfo& info,
+                                             const gdi::Surface& surface) {
+    std::vector<host::DrawnTextInfo> out;
+    for (const gdi::DrawnText& t : gdi::shown_texts(surface)) {
+        const RECT r{t.rect.left + info.rect.left, t.rect.top + info.rect.top,
+                     t.rect.right + info.rect.left, t.rect.bottom + info.rect.top};
+        const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        if (!contains(info.client, middle)) continue;
+        const bool on_child =
+            std::any_of(info.children.begin(), info.children.end(), [&](const host::WindowInfo& c) {
+                return c.visible && contains(c.rect, middle);
+            });
+        if (!on_child) out.push_back(host::DrawnTextInfo{r, t.text});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        return a.rect.top != b.rect.top ? a.rect.top < b.rect.top : a.rect.left < b.rect.left;
+    });
+    return out;
+}
+
 host::WindowInfo describe(HWND hwnd) {
     host::WindowInfo info;
     Window* w = find_window(hwnd);
@@ -90,6 +116,8 @@ host::WindowInfo describe(HWND hwnd) {
     for (HWND k : kids) {
         if (find_window(k) != nullptr) info.children.push_back(describe(k));
     }
+    w = find_window(hwnd);
+    if (w != nullptr && w->surface) info.drawn = drawn_texts(info, *w->surface);
     return info;
 }
 

@@ -71,6 +71,39 @@ TEST_F(GdiTest, TransparentTextLeavesTheBackgroundAndDrawsTheSameGlyphs) {
         for (int x = 0; x < w; ++x) EXPECT_NE(px(x, y), GREEN);
 }
 
+// A surface tells which texts it shows: a text stays while its pixels do.
+TEST_F(GdiTest, SurfaceKeepsTheTextsThatAreStillShown) {
+    make(200, 60);
+    const auto shown = [&] {
+        std::string out;
+        for (const DrawnText& t : shown_texts(surface)) out += t.text + "|";
+        return out;
+    };
+    TextOut(dc, 0, 0, "Alpha", 5);
+    TextOut(dc, 100, 0, "Beta", 4);
+    TextOut(dc, 0, 30, "Gamma", 5);
+    EXPECT_EQ(shown(), "Alpha|Beta|Gamma|");
+    // Text over text takes its place, also the same text drawn again; a fill over part of a
+    // text, or a pixel, hides it.
+    TextOut(dc, 2, 2, "Delta", 5);
+    EXPECT_EQ(shown(), "Beta|Gamma|Delta|");
+    TextOut(dc, 0, 30, "Gamma", 5);
+    EXPECT_EQ(shown(), "Beta|Delta|Gamma|");
+    PatBlt(dc, 110, 5, 4, 4, BLACKNESS);
+    EXPECT_EQ(shown(), "Delta|Gamma|");
+    SetPixel(dc, 2, 32, RGB(0, 255, 0));
+    EXPECT_EQ(shown(), "Delta|");
+    // Spaces at either end are no part of what must stay: a text drawn over them leaves both.
+    TextOut(dc, 0, 44, "Zeta  ", 6);
+    TextOut(dc, int(LOWORD(GetTextExtent(dc, "Zeta ", 5))), 44, "Eta", 3);
+    EXPECT_EQ(shown(), "Delta|Zeta  |Eta|");
+    // Drawn wholly outside the clip, nothing shows; a resized surface shows nothing drawn.
+    TextOut(dc, 300, 0, "Outside", 7);
+    EXPECT_EQ(shown(), "Delta|Zeta  |Eta|");
+    surface.resize(10, 10);
+    EXPECT_EQ(shown(), "");
+}
+
 TEST_F(GdiTest, TextWiderThanTheClientAreaIsCutAtItsEdge) {
     make(20, 16);
     SetBkColor(dc, RGB(0, 255, 0));

@@ -3,6 +3,7 @@
 
 #include "platform/types.h"
 
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -35,5 +36,8 @@ std::vector<HWND> group_members(HWND control);
 // Whether a window is a "button" of one of the push styles, or an auto radio button.
 bool is_push_button(HWND hwnd);
 bool is_auto_radio(HWND hwnd);
+// Whether the "edit" control `edit` could hold `text` (Latin-1) in place of what it holds: its
+// length limit and, where it does not scroll, its width. False for a window that is no field.
+bool edit_would_hold(HWND edit, const std::string& text);
 
 }  // namespace platform::user

@@ -461,4 +461,9 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+bool edit_would_hold(HWND edit, const std::string& text) {
+    const EditState* s = find_state(edit);
+    return s != nullptr && fits(edit, *s, text);
+}
+
 }  // namespace platform::user
