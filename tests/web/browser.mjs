@@ -230,3 +230,49 @@ export function crlfText(bytes) {
   }
   return Buffer.from(text.slice(0, bytes), "latin1");
 }
+
+// Lets the page's downloads land in `dir`.
+export async function downloadInto(page, dir) {
+  fs.mkdirSync(dir, { recursive: true });
+  const cdp = await page.createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir });
+}
+
+// The bytes of `file` once it has appeared whole (a download is written under another name
+// first), or null after `ms`.
+export async function waitForFile(file, ms = 10000) {
+  for (let waited = 0; waited < ms; waited += 100) {
+    if (fs.existsSync(file)) return fs.readFileSync(file);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return null;
+}
+
+// The names of the files the page lists, with what it says of each: { name: "1,500 bytes" }.
+export async function listedFiles(page) {
+  return page.evaluate(() => Object.fromEntries([...document.querySelectorAll("#files li[data-name]")]
+    .map((li) => [li.dataset.name, li.querySelector(".size").textContent])));
+}
+
+// The page's accessibility tree as Chromium gives it to a screen reader: every node's role,
+// name, value and description, whether it has the focus, and the live region it stands in
+// ("polite", "assertive" or ""), its own or its nearest ancestor's.
+export async function accessibilityTree(page) {
+  const cdp = await page.createCDPSession();
+  const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+  await cdp.detach();
+  const value = (p) => (p && p.value !== undefined ? String(p.value) : "");
+  const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+  const prop = (n, name) => (n.properties || []).find((p) => p.name === name);
+  const liveOf = (n) => {
+    for (let at = n; at; at = byId.get(at.parentId)) {
+      const live = prop(at, "live");
+      if (live && value(live.value) !== "off") return value(live.value);
+    }
+    return "";
+  };
+  return nodes.filter((n) => !n.ignored).map((n) => ({
+    role: value(n.role), name: value(n.name), value: value(n.value), description: value(n.description),
+    focused: Boolean(prop(n, "focused") && prop(n, "focused").value.value), live: liveOf(n),
+  }));
+}

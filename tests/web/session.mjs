@@ -97,7 +97,7 @@ try {
   await settle(page);
   await page.waitForFunction(() => [...document.querySelectorAll("#files .name")].some((e) => e.textContent === "out.txt"));
 
-  await page.click('#files a[data-name="out.txt"]');
+  await page.click('#files li[data-name="out.txt"] button[data-action="download"]');
   const outFile = path.join(downloads, "out.txt");
   for (let i = 0; i < 100 && !fs.existsSync(outFile); i += 1) await new Promise((r) => setTimeout(r, 100));
   const got = fs.existsSync(outFile) ? fs.readFileSync(outFile) : null;

@@ -7,7 +7,10 @@
 #include "platform/latin1.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/shutdown_signals.h"
+#include "platform/user/controls/controls.h"
 #include "platform/user/user.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <emscripten.h>
@@ -56,7 +59,45 @@ EM_JS(void, zepra_icon, (const std::uint8_t* rgba), {
 });
 
 EM_JS(void, zepra_ended, (int code), { Module.zepraPage.ended(code); });
+
+EM_JS(void, zepra_screen_text, (const char* json), { Module.zepraPage.screenText(UTF8ToString(json)); });
 // clang-format on
+
+using Json = nlohmann::ordered_json;
+
+Json rect_json(const RECT& r) {
+    return Json::array({r.left, r.top, r.right - r.left, r.bottom - r.top});
+}
+
+Json window_json(const host::WindowInfo& w) {
+    Json j{{"handle", w.handle},
+           {"class", utf8_from_latin1(w.class_name)},
+           {"text", utf8_from_latin1(w.text)},
+           {"id", w.id},
+           {"style", w.style},
+           {"rect", rect_json(w.rect)},
+           {"visible", w.visible},
+           {"enabled", w.enabled}};
+    if (w.check != -1) j["check"] = w.check;
+    Json children = Json::array();
+    for (const host::WindowInfo& c : w.children) children.push_back(window_json(c));
+    j["children"] = std::move(children);
+    Json drawn = Json::array();
+    for (const host::DrawnTextInfo& t : w.drawn)
+        drawn.push_back(Json{{"text", utf8_from_latin1(t.text)}, {"rect", rect_json(t.rect)}});
+    j["drawn"] = std::move(drawn);
+    return j;
+}
+
+// The first visible edit field of the topmost window that has one.
+HWND first_field(const std::vector<host::WindowInfo>& windows) {
+    for (const host::WindowInfo& w : windows) {
+        if (!w.visible) continue;
+        if (w.class_name == "edit") return w.handle;
+        if (HWND f = first_field(w.children)) return f;
+    }
+    return 0;
+}
 
 void put_rgba(std::uint8_t* to, std::uint32_t pixel) {
     to[0] = std::uint8_t(pixel >> 16);
@@ -100,9 +141,21 @@ void WebDevice::take_input() {
     }
 }
 
+void WebDevice::tell_screen() {
+    Json j{{"focus", GetFocus()}, {"active", GetActiveWindow()}};
+    Json windows = Json::array();
+    for (const host::WindowInfo& w : host::window_tree()) windows.push_back(window_json(w));
+    j["windows"] = std::move(windows);
+    std::string text = j.dump();
+    if (text == m_told) return;
+    m_told = std::move(text);
+    zepra_screen_text(m_told.c_str());
+}
+
 void WebDevice::present() {
     gdi::Surface& screen = m_screen.compose();
     update_title();
+    tell_screen();
     // Only the rows that changed go to the canvas (a caret blink is a few pixels).
     const auto [top, bottom] = changed_rows(screen.pixels, m_shown);
     if (top == bottom) return;
@@ -142,6 +195,7 @@ void WebDevice::idle() {
 
 void WebDevice::wait() {
     take_input();
+    tell_screen();
     while (!host::input_pending() && host::shutdown_reason() == host::ShutdownReason::None) {
         if (m_screen.needs_present()) present();
         sleep(m_screen.sleep_ms(LONGEST_SLEEP_MS));
@@ -179,3 +233,26 @@ void set_page_icon(const std::uint32_t* argb) {
 void tell_page_ended(int code) { zepra_ended(code); }
 
 }  // namespace platform::screen
+
+// For the page, which renames a file it is given only where the program's field cannot hold
+// its name. The page puts the name (UTF-8, ending in a zero byte) into the name buffer;
+// zepra_field_holds tells whether the first field on the screen (the input path) could hold it
+// in place of its text: 1 or 0, and -1 when no field is shown or the name is no Latin-1 text.
+namespace {
+char g_name_buffer[1024];
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* zepra_name_buffer() { return g_name_buffer; }
+extern "C" EMSCRIPTEN_KEEPALIVE int zepra_name_buffer_size() { return int(sizeof g_name_buffer); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE int zepra_field_holds() {
+    using namespace platform;
+    g_name_buffer[sizeof g_name_buffer - 1] = '\0';
+    const std::optional<std::string> latin1 = latin1_from_utf8_text(g_name_buffer);
+    if (!latin1) return -1;
+    const HWND field = screen::first_field(host::window_tree());
+    if (field == 0) return -1;
+    return user::edit_would_hold(field, *latin1) ? 1 : 0;
+}
+
+namespace platform::screen {}  // namespace platform::screen

@@ -32,6 +32,9 @@ private:
     void take_input();
     void sleep(int ms);  // until input arrives or ms have passed; 0 only lets the browser run
     void update_title();
+    // Tells the page what the screen holds, when that has changed since it was last told:
+    // every window with its class, text, check state and drawn texts, and the focus.
+    void tell_screen();
 
     DomKeys m_keys;
     ComposedScreen m_screen;
@@ -39,6 +42,7 @@ private:
     std::vector<std::uint8_t> m_rgba;    // the canvas's pixels, 4 bytes each
     double m_yielded_at = 0;             // when the browser last had the thread (ms)
     std::string m_title;
+    std::string m_told;  // what the page was last told of the screen
 };
 
 // Runs `program` on the page's device with real time; returns the program's exit code.
