@@ -24,7 +24,17 @@ const focused = (page) => page.evaluate(() => {
   const e = document.activeElement;
   return e ? e.id || e.getAttribute("aria-label") || e.tagName : null;
 });
-// The tree's texts that hold every one of `parts`, and whether a live region holds them.
+// What the live regions have held, in turn, since the page was opened: what a screen reader
+// has announced.
+const listen = (page) => page.evaluate(() => {
+  window.heard = [];
+  for (const region of document.querySelectorAll("[aria-live], [role=alert], [role=status]")) {
+    new MutationObserver(() => region.textContent && window.heard.push(region.textContent))
+      .observe(region, { childList: true, characterData: true, subtree: true });
+  }
+});
+const heard = async (page, text) => (await page.evaluate(() => window.heard)).some((h) => h.includes(text));
+// The tree's texts that hold every one of `parts`.
 async function said(page, parts) {
   const nodes = await accessibilityTree(page);
   const has = (n) => parts.every((p) => `${n.name} ${n.value} ${n.description}`.includes(p));
@@ -35,6 +45,7 @@ const server = await serve([opt.site]);
 const browser = await launch(work);
 try {
   const page = await openPage(browser, server.url);
+  await listen(page);
   await downloadInto(page, path.join(work, "downloads"));
   check(await focused(page) === "screen", "once loaded, the focus is on the program's screen");
 
@@ -57,8 +68,7 @@ try {
     `the focused screen is described by the program's focus (${canvas && canvas.description})`);
   await page.keyboard.press("Tab");
   await settle(page);
-  t = await said(page, ["Ouput Path/Filename", "edit field", "empty"]);
-  check(t.found.some((n) => n.live === "polite"), "the new focus is announced in a live region");
+  check(await heard(page, "Ouput Path/Filename: edit field: empty"), "the new focus is announced in a live region");
   await page.keyboard.type("out.txt");
   // Tab on to the CR radio button, as the tree tells, and Space chooses it.
   for (let i = 0; i < 6; i += 1) {
@@ -71,15 +81,15 @@ try {
     "Tab reaches the CR radio button; the tree names it and its state");
   await page.keyboard.press("Space");
   await settle(page);
-  t = await said(page, ["End with: CR radio button, checked"]);
-
-  check(t.found.some((n) => n.live === "polite"), "a radio button's new state is announced");
+  t = await said(page, ["Focus: End with: CR radio button, checked"]);
+  check(t.found.length > 0 && await heard(page, "End with: CR radio button, checked"),
+    "a radio button's new state is in the tree and announced");
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => Module.zepraPage.beeps >= 2, { timeout: 30000 });
   await settle(page);
   for (const text of ["Stripping > in.txt", "100%", "Press Any Key To Continue"]) {
     t = await said(page, [text]);
-    check(t.found.length > 0 && t.found.some((n) => n.live === "polite"), `the meter's "${text}" is in the tree and announced`);
+    check(t.found.length > 0 && await heard(page, text), `the meter's "${text}" is in the tree and announced`);
   }
   await page.keyboard.press("Space");
   await settle(page);
@@ -108,7 +118,8 @@ try {
   await page.keyboard.press("Enter");
   await settle(page);
   t = await said(page, ["File NOT Found - Fatal Error!", "Abort!"]);
-  check(t.found.some((n) => n.role === "alert" || n.live === "assertive"), `the alert's text and button are in an alert (${t.found.map((n) => n.role).join(", ")})`);
+  check(t.found.some((n) => n.live === "assertive") && await heard(page, "File NOT Found - Fatal Error! Buttons: Abort!"),
+    `the alert's text and button are in the tree and announced as an alert (${t.found.map((n) => n.live).join(", ")})`);
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => Module.zepraPage.exitCode !== null, { timeout: 30000 });
   check(await focused(page) === "restart", "when the program ends, the focus is on \"Start the program again\"");
