@@ -372,7 +372,6 @@
         return;
       }
       writeIntoFolder(name, new Uint8Array(await file.arrayBuffer()));
-      await keep(name);
       put.push({ name, from: file.name });
     }
     refreshFiles();
@@ -384,6 +383,7 @@
       setStatus(`Opened ${said}${renamed}: type the name as the input path.`);
     }
     if (!ended) canvas.focus();
+    for (const p of put) await keep(p.name);
   }
 
   openButton.addEventListener("click", () => {

@@ -55,7 +55,7 @@ try {
   check(await focused(page) === "open", `Esc on the screen moves the focus to Open… (${await focused(page)})`);
   await page.keyboard.press("Enter");
   await (await choosing).accept([inFile]);
-  await page.waitForFunction(() => document.querySelector('#files li[data-name="in.txt"]'));
+  await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Opened"));
   check(await focused(page) === "screen", "after the file is opened the focus is back on the screen");
 
   // The dialog by the keyboard; the tree names the focused field, its label and its text.

@@ -42,7 +42,7 @@ try {
   const page = await openPage(browser, server.url);
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open")]);
   await chooser.accept(picked);
-  await page.waitForFunction(() => document.querySelectorAll("#files li[data-name]").length === 4);
+  await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Opened"));
   let listed = await listedFiles(page);
   check(listed["in.txt"] === "1,500 bytes", `Open… lists in.txt with its size (${JSON.stringify(listed)})`);
   check(odd.latin1 in listed, `${odd.latin1} keeps its name: the field takes Latin-1`);

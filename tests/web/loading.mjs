@@ -90,7 +90,7 @@ try {
   check(after.field === "", `the input field holds none of the early keys (${JSON.stringify(after.field)})`);
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open")]);
   await chooser.accept([path.join(work, "in.txt")]);
-  await page.waitForFunction(() => document.querySelector('#files li[data-name="in.txt"]'));
+  await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Opened"));
   check(true, "Open… then opens a file");
   check(errors.length === 0, `no errors during or after the load (${errors.join("; ")})`);
 
