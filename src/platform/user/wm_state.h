@@ -173,7 +173,7 @@ HWND top_level_of(HWND hwnd);
 bool is_top_level(const Window& w);
 bool visible_chain(HWND hwnd);  // the window and all its ancestors are visible
 
-// Geometry (frame.cpp).
+// Geometry (nonclient.cpp).
 struct Insets {
     int left = 0;
     int top = 0;

@@ -1,5 +1,6 @@
-// Window frames: how much of a window its caption, border, dialog frame and scroll bars take,
-// how they look, where a point falls on them, and the metrics and colours that go with them.
+// The non-client area: how much of a window its caption, border, dialog frame and scroll bars
+// take, how they look, where a point falls on them, and the metrics and colours that go with
+// them.
 
 #include "platform/gdi/gdi.h"
 #include "platform/user/wm_state.h"
