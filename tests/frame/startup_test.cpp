@@ -3,6 +3,7 @@
 
 #include "frame/events/startup.h"
 
+#include "frame/task/runtime_error.h"
 #include "frame/windows/graphics_window.h"
 #include "program/program.h"
 #include "support/frame_fixture.h"

@@ -88,6 +88,7 @@ void abandon(ChannelState& conv, int channel, ChannelBlock& block) {
 }
 
 void prepare(Task& task, int channel, ChannelBlock& block, std::uint16_t mode) {
+    task.close_channels = &CLOSEALL;
     block = ChannelBlock{};
     block.mode = mode;
     block.capacity = task.channels.channel_capacity;

@@ -82,19 +82,14 @@ bool start_up(Task& task) {
 
     c.cpu386 = (GetWinFlags() & WF_CPU286) == 0;
 
-    // The processor's divide trap: the program divides only through divide() below, which
-    // reports a zero divisor or an overflowing quotient as run-time error 1.
-    // The program variables of a fresh task are all 0 and empty.
+    // The processor's divide trap is divide() (runtime_error.h), through which an integer
+    // division reports a zero divisor or an overflowing quotient as run-time error 1. Then the
+    // floating point; the program variables of a fresh task are all 0 and empty.
     fpu_init(task);
 
     task.close_windows = &close_frame;
     if (task.error_box == nullptr) task.error_box = &message_box_error_box();
     return c.cpu386;
-}
-
-std::int32_t divide(Task& task, std::int32_t dividend, std::int32_t divisor) {
-    if (divisor == 0 || (divisor == -1 && dividend == INT32_MIN)) raise_error(task, 1);
-    return dividend / divisor;
 }
 
 namespace {

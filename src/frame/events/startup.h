@@ -22,8 +22,5 @@ ErrorBox& message_box_error_box();
 // The frame's part of the termination sequence (installed as task.close_windows): windows 0
 // to 31 closed, dialogs destroyed, fill brushes and the memory DC deleted.
 void close_frame(Task& task);
-// Integer division as the processor does it, with its divide trap: a zero divisor or a
-// quotient that does not fit is run-time error 1.
-std::int32_t divide(Task& task, std::int32_t dividend, std::int32_t divisor);
 
 }  // namespace zepra

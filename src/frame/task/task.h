@@ -57,6 +57,9 @@ struct Task {
     // memory DC. The frame installs it; a task without windows (zepra-strip, most tests)
     // leaves it empty.
     std::function<void(Task&)> close_windows;
+    // Then every open channel closed, its buffer written (CLOSEALL). The channels install it
+    // when they open one.
+    void (*close_channels)(Task&) = nullptr;
 
     bool fpu_ready = false;  // floating point set up and not yet released
 };
