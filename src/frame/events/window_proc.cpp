@@ -8,7 +8,6 @@
 #include "frame/windows/graphics_window.h"
 #include "platform/platform.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -46,23 +45,14 @@ std::string class_name(HINSTANCE instance, const char* tag) {
     return std::string(buf) + tag;
 }
 
-bool is_button_class(HWND hwnd) {
-    char name[16] = {};
-    GetClassName(hwnd, name, sizeof name);
-    const char* want = "button";
-    for (int i = 0;; ++i) {
-        if (std::tolower(static_cast<unsigned char>(name[i])) != want[i]) return false;
-        if (want[i] == '\0') return true;
-    }
+// A push button says so when asked what it wants of the dialog keys, as the dialog manager
+// asks it: DLGC_DEFPUSHBUTTON for the default one, DLGC_UNDEFPUSHBUTTON for the others.
+UINT push_button_code(HWND hwnd) {
+    return static_cast<UINT>(SendMessage(hwnd, WM_GETDLGCODE, 0, 0)) &
+           (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
 }
 
-DWORD button_type(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & 0x0F; }
-
-bool is_push_button(HWND hwnd) {
-    if (!is_button_class(hwnd)) return false;
-    const DWORD type = button_type(hwnd);
-    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW;
-}
+bool is_push_button(HWND hwnd) { return push_button_code(hwnd) != 0; }
 
 bool is_special_key(int vk) {
     return vk == VK_CANCEL || (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT ||
@@ -181,7 +171,7 @@ int resolve_command(HWND dialog) {
     for (HWND child = GetWindow(dialog, GW_CHILD); child != 0;
          child = GetWindow(child, GW_HWNDNEXT)) {
         if (!is_push_button(child)) continue;
-        if (button_type(child) == BS_DEFPUSHBUTTON) return GetDlgCtrlID(child);
+        if (push_button_code(child) == DLGC_DEFPUSHBUTTON) return GetDlgCtrlID(child);
         if (first_push == 0) first_push = child;
     }
     return first_push != 0 ? GetDlgCtrlID(first_push) : 0;

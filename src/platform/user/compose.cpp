@@ -7,7 +7,6 @@
 #include "platform/user/wm_state.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace platform::user {
@@ -57,13 +56,6 @@ void draw_caret(gdi::Surface& screen) {
     if (shown) invert(screen, r);
 }
 
-bool is_button_class(const std::string& name) {
-    if (name.size() != 6) return false;
-    std::string lower = name;
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "button";
-}
-
 bool contains(const RECT& r, POINT p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
@@ -109,7 +101,7 @@ host::WindowInfo describe(HWND hwnd) {
     info.client = client_screen_rect(hwnd);
     info.visible = visible_chain(hwnd);
     info.enabled = (w->style & WS_DISABLED) == 0;
-    if (is_button_class(w->cls->name)) info.check = int(SendMessage(hwnd, BM_GETCHECK, 0, 0));
+    if (is_button_class(hwnd)) info.check = int(SendMessage(hwnd, BM_GETCHECK, 0, 0));
     w = find_window(hwnd);
     if (w == nullptr) return info;
     const std::vector<HWND> kids = w->children;

@@ -53,13 +53,6 @@ ButtonState* find_state(HWND hwnd) { return states().find(hwnd); }
 
 DWORD kind_of(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & 0x0F; }
 
-bool is_button_class(HWND hwnd) {
-    char name[16] = {};
-    GetClassName(hwnd, name, sizeof name);
-    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return std::strcmp(name, "button") == 0;
-}
-
 bool is_push_kind(DWORD kind) {
     return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW;
 }
@@ -278,6 +271,13 @@ void end_tracking(HWND hwnd, ButtonState& s) {
 }  // namespace
 
 void reset_button_states() { states().clear(); }
+
+bool is_button_class(HWND hwnd) {
+    char name[16] = {};
+    GetClassName(hwnd, name, sizeof name);
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return std::strcmp(name, "button") == 0;
+}
 
 bool is_push_button(HWND hwnd) { return is_button_class(hwnd) && is_push_kind(kind_of(hwnd)); }
 bool is_auto_radio(HWND hwnd) {

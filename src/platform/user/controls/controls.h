@@ -33,7 +33,9 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // before it up to the next mark; with no mark the group starts at the first sibling. In
 // creation order.
 std::vector<HWND> group_members(HWND control);
-// Whether a window is a "button" of one of the push styles, or an auto radio button.
+// Whether a window is of the class "button" (its name in any case); of one of the push styles;
+// an auto radio button.
+bool is_button_class(HWND hwnd);
 bool is_push_button(HWND hwnd);
 bool is_auto_radio(HWND hwnd);
 // Whether the "edit" control `edit` could hold `text` (Latin-1) in place of what it holds: its
