@@ -2,6 +2,7 @@
 // the same place. The input is 16 MiB of CR LF text with lines of 40 to 200 characters.
 
 #include "frame/channels/channels.h"
+#include "frame/conversion/driver.h"
 #include "frame/task/runtime_error.h"
 #include "program/byte_loop.h"
 #include "program/filter.h"
@@ -12,8 +13,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
+#include <span>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -78,34 +81,36 @@ void BM_FilterPerCall(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
 }
 
-// The filter alone, on text in memory, into channel #2 on /dev/null. The argument is the
-// channel's capacity: with the program's 2048 bytes a write to /dev/null follows every 2048
-// bytes put; with 1 MiB there are 16 writes in all, and what is left is the filter itself.
+// The filter alone, on text in memory, into memory: a pure function of its input.
 void BM_FilterInMemory(benchmark::State& state) {
     const std::string& t = text();
-    const auto* p = reinterpret_cast<const std::uint8_t*>(t.data());
+    const std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(t.data()),
+                                           t.size());
+    std::vector<std::uint8_t> out(zepra::conversion::MOST_PER_BYTE * t.size());
     zepra::Program task;
-    task.channels.channel_capacity = static_cast<std::uint32_t>(state.range(0));
-    set_up(task);
+    zepra::conversion::set_startup_defaults(task.conv);
+    zepra::conversion::RulesFilter filter(task.conv);
     for (auto _ : state) {
-        zepra::conversion::filter_bytes(task, p, t.size());
-        benchmark::DoNotOptimize(task.conv.L_COUNT);
+        benchmark::DoNotOptimize(filter.filter(in, out));
+        benchmark::ClobberMemory();
     }
-    zepra::CLOSEALL(task);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
 }
 
-template <zepra::conversion::ConvertResult (*LOOP)(zepra::Program&, std::uint64_t)>
+// The conversion driver from a file to /dev/null. The argument is the buffer capacity: 2048
+// is the program's; a whole-file buffer leaves little but the filter itself to measure.
 void BM_ChannelLoop(benchmark::State& state) {
+    struct Quiet final : zepra::ConversionObserver {
+        void converted(std::uint64_t) override {}
+    } quiet;
     const std::string& path = text_file();
     for (auto _ : state) {
         zepra::Program task;
-        // The argument is the buffer capacity: 2048 is the program's; a whole-file buffer
-        // leaves little but the filter itself to measure.
         task.channels.channel_capacity = static_cast<std::uint32_t>(state.range(0));
         set_up(task);
         zepra::OPEN(task, "i", 1, path, 128);
-        benchmark::DoNotOptimize(LOOP(task, UINT64_MAX));
+        zepra::conversion::RulesFilter filter(task.conv);
+        benchmark::DoNotOptimize(zepra::run_conversion(task, 1, 2, filter, quiet));
         zepra::CLOSEALL(task);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * INPUT_SIZE));
@@ -128,16 +133,8 @@ void BM_Copy2048(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FilterPerCall)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterInMemory)->Arg(2048)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChannelLoop<zepra::conversion::convert_bytes>)
-    ->Name("BM_ChannelLoop/bulk")
-    ->Arg(2048)
-    ->Arg(INPUT_SIZE + 1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChannelLoop<zepra::conversion::convert_bytes_per_byte>)
-    ->Name("BM_ChannelLoop/per_byte")
-    ->Arg(2048)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelLoop)->Arg(2048)->Arg(INPUT_SIZE + 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Copy2048)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,7 +18,6 @@
 
 #include "program/byte_loop.h"
 
-#include "frame/channels/channels.h"
 #include "program/block_masks.h"
 #include "program/filter.h"
 
@@ -138,86 +137,50 @@ inline FilterState state_after(std::int64_t col, const std::uint8_t* p, int top,
 // again right after every line end, so that no line end stands in a place of its own.
 bool per_byte(const FilterSettings& s) { return s.sp != 32 || s.big != 127 || s.last < 0; }
 
+// The worst room one block takes: three bytes a byte, and a compress's store of a block
+// behind that.
+constexpr std::size_t BLOCK_ROOM = MOST_PER_BYTE * BLOCK + BLOCK;
+
 }  // namespace
 
-// The output is made in place in channel #2's buffer. A step starts while the buffer has room
-// left, and its output (at most three bytes a byte, and a compress's store of a block behind
-// that) stays within the spare room behind the buffer, which put_room carries into the next.
-void filter_bytes(Program& task, const std::uint8_t* p, std::size_t n) {
-    static_assert(2 * BLOCK * 3 + BLOCK <= OUTPUT_SPARE,
-                  "the last two blocks run into the spare room");
-    ConversionVars& c = task.conv;
-    const FilterSettings s = filter_settings(c);
-    FilterState st{c.L_COUNT, c.L_GRAB, c.L_FLAG};
-    // The most kept bytes that can follow a line end with no soft or hard break after them.
-    const std::int64_t quiet = std::min(s.margin, s.last);
+RulesFilter::RulesFilter(const FilterSettings& settings, const FilterState& state)
+    : m_settings(settings), m_state(state), m_per_byte(per_byte(settings)),
+      // The most kept bytes that can follow a line end with no soft or hard break after them.
+      m_quiet(std::min(settings.margin, settings.last)) {}
+
+// A block may be read a block past its end, so whole blocks stop one block before the end of
+// the input; the rest goes through copies with room behind them. Where the room left might
+// not hold the worst of what comes next, the filter stops.
+Filtered RulesFilter::filter(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+    const FilterSettings& s = m_settings;
+    FilterState& st = m_state;
+    const std::uint8_t* const p = in.data();
+    const std::size_t n = in.size();
+    std::uint8_t* d = out.data();
+    std::uint8_t* const end = out.data() + out.size();
     std::size_t i = 0;
-    while (i < n) {
-        const std::span<std::uint8_t> room = output_room(task, OUTPUT_CHANNEL);
-        std::uint8_t* d = room.data();
-        const std::uint8_t* const full = room.data() + room.size();
-        if (per_byte(s)) {
-            for (; i < n && d < full; ++i) d += apply_rules(s, st, p[i], d);
-        } else if (i + 2 * BLOCK <= n) {
-            // A block may be read a block past its end, so whole blocks stop one block
-            // before the end.
-            for (; i + 2 * BLOCK <= n && d < full; i += BLOCK)
-                d = filter_block(s, quiet, st, p + i, ~Mask{0}, d);
-        } else {
-            // The rest, through a copy with room behind it.
-            std::uint8_t tail[4 * BLOCK] = {};
-            std::memcpy(tail, p + i, n - i);
-            for (std::size_t t = 0; i < n; i += BLOCK, t += BLOCK) {
-                const std::size_t k = std::min(BLOCK, n - i);
-                d = filter_block(s, quiet, st, tail + t, k == BLOCK ? ~Mask{0} : (Mask{1} << k) - 1,
-                                 d);
-            }
-        }
-        put_room(task, OUTPUT_CHANNEL, static_cast<std::size_t>(d - room.data()));
+    if (m_per_byte) {
+        for (; i < n && end - d >= MOST_PER_BYTE; ++i) d += apply_rules(s, st, p[i], d);
+        return {i, static_cast<std::size_t>(d - out.data())};
     }
-    c.L_COUNT = st.count;
-    c.L_GRAB = st.grab;
-    c.L_FLAG = st.flag;
-}
-
-ConvertResult convert_bytes_per_byte(Program& task, std::uint64_t max_bytes) {
-    ConvertResult r;
-    while (r.bytes < max_bytes) {
-        if (EOF_(task, INPUT_CHANNEL)) {
-            r.at_end = true;
-            break;
+    for (; i + 2 * BLOCK <= n && static_cast<std::size_t>(end - d) >= BLOCK_ROOM; i += BLOCK)
+        d = filter_block(s, m_quiet, st, p + i, ~Mask{0}, d);
+    if (i < n && i + 2 * BLOCK > n &&
+        static_cast<std::size_t>(end - d) >= MOST_PER_BYTE * (n - i)) {
+        std::uint8_t tail[4 * BLOCK] = {};
+        std::memcpy(tail, p + i, n - i);
+        std::uint8_t made[2 * BLOCK_ROOM];
+        std::uint8_t* m = made;
+        for (std::size_t t = 0; i < n; i += BLOCK, t += BLOCK) {
+            const std::size_t k = std::min(BLOCK, n - i);
+            m = filter_block(s, m_quiet, st, tail + t, k == BLOCK ? ~Mask{0} : (Mask{1} << k) - 1,
+                             m);
         }
-        task.conv.L_GRAB = ASC(INPSTR(task, 1, INPUT_CHANNEL));
-        P_DO_CHECK(task);
-        ++r.bytes;
+        std::memcpy(d, made, static_cast<std::size_t>(m - made));
+        d += m - made;
+        i = n;
     }
-    return r;
-}
-
-ConvertResult convert_bytes(Program& task, std::uint64_t max_bytes) {
-    ConvertResult r;
-    while (r.bytes < max_bytes) {
-        const std::span<const std::uint8_t> ready = input_span(task, INPUT_CHANNEL);
-        if (!ready.empty()) {
-            const auto n = static_cast<std::size_t>(
-                std::min<std::uint64_t>(ready.size(), max_bytes - r.bytes));
-            filter_bytes(task, ready.data(), n);
-            take_input(task, INPUT_CHANNEL, n);
-            r.bytes += n;
-            continue;
-        }
-        // An empty buffer, or a Ctrl-Z as its last byte: the end-of-file rule decides, and
-        // reads on.
-        if (EOF_(task, INPUT_CHANNEL)) {
-            r.at_end = true;
-            break;
-        }
-        if (!input_span(task, INPUT_CHANNEL).empty()) continue;
-        task.conv.L_GRAB = ASC(INPSTR(task, 1, INPUT_CHANNEL));
-        P_DO_CHECK(task);
-        ++r.bytes;
-    }
-    return r;
+    return {i, static_cast<std::size_t>(d - out.data())};
 }
 
 }  // namespace zepra::conversion

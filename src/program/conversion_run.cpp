@@ -1,6 +1,7 @@
 #include "program/conversion_run.h"
 
 #include "frame/channels/channels.h"
+#include "frame/conversion/driver.h"
 #include "frame/data/data.h"
 #include "frame/dialogs/dialog_service.h"
 #include "frame/events/alert.h"
@@ -12,10 +13,8 @@
 #include "program/main_dialog.h"
 #include "program/meter.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace zepra::conversion {
 
@@ -57,33 +56,51 @@ bool P_OPFILE(Program& task) {
     return true;
 }
 
-// The byte loop. Per byte: read, filter, count, and take a meter step once the count passes
-// L_METER_DIV - 10 while the meter is below 100 %. The steps are computed ahead, so the bytes
-// between two steps run through the channel loop in one go, with no drawing between them.
-// Between stretches of at most SHUTDOWN_LOOK bytes a shut-down of the platform gets through:
-// an input that never ends (a device) would otherwise keep the program from ever ending, and
-// the termination writes out everything converted up to there.
-void P_DO_READ(Program& task) {
-    constexpr std::uint64_t SHUTDOWN_LOOK = 64 * 1024;
-    ConversionVars& c = task.conv;
-    meter::MeterVars& m = task.meter_vars;
-    meter::P_SHOW_METER(task);
-    std::uint64_t converted = 0;
-    while (EOF_(task, 1) == 0) {
-        std::uint64_t step = std::numeric_limits<std::uint64_t>::max();
-        if (m.W_PERCENT < 100) {
-            const std::int64_t need = c.L_METER_DIV - 10 + 1 - c.L_METER_COUNT;
-            step = need < 1 ? 1 : static_cast<std::uint64_t>(need);
-        }
-        const std::uint64_t done = convert_bytes(task, std::min(step, SHUTDOWN_LOOK)).bytes;
-        converted += done;
-        c.L_METER_COUNT += static_cast<std::int64_t>(done);
-        if (m.W_PERCENT < 100 && done == step) {
+// The meter's steps: per byte the count goes up, and once it passes L_METER_DIV - 10 while the
+// meter is below 100 % a step is taken. The driver stops at the byte where the next step
+// comes, so the bytes between two steps go through the filter in one go, with no drawing
+// between them.
+class MeterSteps final : public ConversionObserver {
+public:
+    explicit MeterSteps(Program& task) : m_task(task) {}
+
+    std::uint64_t until_step() override {
+        if (m_task.meter_vars.W_PERCENT >= 100) return NO_STEP;
+        const std::int64_t need = m_task.conv.L_METER_DIV - 10 + 1 - m_task.conv.L_METER_COUNT;
+        return need < 1 ? 1 : static_cast<std::uint64_t>(need);
+    }
+
+    void converted(std::uint64_t bytes) override {
+        ConversionVars& c = m_task.conv;
+        meter::MeterVars& m = m_task.meter_vars;
+        c.L_METER_COUNT += static_cast<std::int64_t>(bytes);
+        if (c.L_METER_COUNT > c.L_METER_DIV - 10 && m.W_PERCENT < 100) {
             m.W_PERCENT = static_cast<std::int16_t>(m.W_PERCENT + 10);
-            meter::P_UPDATE_METER(task);
+            meter::P_UPDATE_METER(m_task);
         }
-        if (platform::shutdown_pending())
-            end_cut_short_run(task, converted, c.X_INFILE, c.X_OUTFILE);
+    }
+
+private:
+    Program& m_task;
+};
+
+// The byte loop: every byte of channel #1 through the filter into channel #2, and the meter's
+// steps. A shut-down of the platform that comes meanwhile ends the program here, with a failure
+// and a line that says how far the run got, through the termination, which writes out
+// everything converted up to there.
+void P_DO_READ(Program& task) {
+    ConversionVars& c = task.conv;
+    meter::P_SHOW_METER(task);
+    RulesFilter filter(c);
+    MeterSteps steps(task);
+    std::uint64_t converted = 0;
+    for (;;) {
+        const ConversionOutcome r =
+            run_conversion(task, INPUT_CHANNEL, OUTPUT_CHANNEL, filter, steps);
+        keep_filter_state(c, filter.state());
+        converted += r.converted;
+        if (!r.cut_short) return;
+        end_cut_short_run(task, converted, c.X_INFILE, c.X_OUTFILE);
     }
 }
 

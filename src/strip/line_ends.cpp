@@ -1,11 +1,12 @@
 #include "strip/line_ends.h"
 
-#include "frame/channels/channels.h"
+#include "frame/conversion/driver.h"
 #include "program/byte_loop.h"
 #include "program/filter.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #if (!defined(ZEPRA_SIMD) || ZEPRA_SIMD) && defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,10 +22,8 @@ const char* kind(int byte) { return byte == 13 ? "CR" : "LF"; }
 
 }  // namespace
 
-void LineEndWatch::look(Task& task) {
-    if (m_kept_seen) return;
-    const std::span<const std::uint8_t> p = input_span(task, INPUT_CHANNEL);
-    if (p.empty()) return;
+void LineEndWatch::look(std::span<const std::uint8_t> p) {
+    if (m_kept_seen || p.empty()) return;
     const unsigned char other = m_kept == 13 ? 10 : 13;
     m_kept_seen = std::memchr(p.data(), m_kept, p.size()) != nullptr;
     if (!m_other) m_other = std::memchr(p.data(), other, p.size()) != nullptr;
@@ -36,15 +35,8 @@ std::string joined_reason(int kept) {
            (kept == 13 ? "cr" : "lf") + " drops: its lines are joined into one";
 }
 
-void SameWatch::look(Task& task) {
+void SameWatch::look(std::span<const std::uint8_t> p) {
     if (m_changed) return;
-    const std::span<const std::uint8_t> p = input_span(task, INPUT_CHANNEL);
-    // A Ctrl-Z last in the buffer is dropped, whether the end-of-file rule leaves it unread
-    // or the rules take it.
-    if (unread_bytes(task, INPUT_CHANNEL) > p.size()) {
-        m_changed = true;
-        return;
-    }
     // Every byte one that the copy rule keeps, or the line-end byte.
     bool dropped = false;
     std::size_t i = 0;
@@ -96,77 +88,105 @@ void SameWatch::look(Task& task) {
 
 namespace {
 
-// What the filter's rules did with one byte, told from what they wrote: the byte's own line
-// end (the line-end byte itself), a soft break (a space that the rule turned into a dropped
-// 255), a hard break (the line end that is left), and whether the byte itself was copied.
-void count_byte(const conversion::FilterSettings& s, conversion::FilterState& st, std::int32_t byte,
-                CheckCounts& k) {
-    std::uint8_t out[3];
-    const int written = conversion::apply_rules(s, st, byte, out);
-    const bool own_line_end = byte == s.car;
-    const bool soft_break = byte == s.sp && st.grab == 255;
-    const bool copied = st.flag == 0;
-    k.margin_breaks += soft_break;
-    k.hard_breaks += static_cast<std::uint64_t>(written - copied - own_line_end - soft_break);
-    if (!copied && !own_line_end && !soft_break) ++k.dropped;
-}
-
-}  // namespace
-
-namespace {
-
-// The rules counting what they would do with the stage's bytes.
+// The rules counting what fires for the stage's bytes (or the input's, without options).
 class CountingRules final : public RulesInput {
 public:
     CountingRules(const conversion::FilterSettings& s, const conversion::FilterState& st,
                   CheckCounts& k)
         : m_settings(s), m_state(st), m_counts(k) {}
+
     void take(const std::uint8_t* p, std::size_t n) override {
-        for (std::size_t i = 0; i < n; ++i) count_byte(m_settings, m_state, p[i], m_counts);
+        for (std::size_t i = 0; i < n; ++i) count(p[i]);
     }
     conversion::FilterSettings settings() const override { return m_settings; }
     conversion::FilterState state() const override { return m_state; }
 
 private:
+    void count(std::uint8_t byte) {
+        bool ended = false;  // by the byte's own line end or a soft break
+        bool dropped = false;
+        std::uint8_t out[conversion::MOST_PER_BYTE];
+        conversion::apply_rules(m_settings, m_state, byte, out, [&](conversion::Rule r) {
+            switch (r) {
+            case conversion::Rule::line_end:
+                ended = true;
+                break;
+            case conversion::Rule::soft_break:
+                ended = true;
+                ++m_counts.margin_breaks;
+                break;
+            case conversion::Rule::hard_break:
+                ++m_counts.hard_breaks;
+                break;
+            case conversion::Rule::drop:
+                dropped = true;
+                break;
+            case conversion::Rule::copy:
+                break;
+            }
+        });
+        // A line end, or a space that became one, is no byte lost.
+        m_counts.dropped += dropped && !ended;
+    }
+
     conversion::FilterSettings m_settings;
     conversion::FilterState m_state;
     CheckCounts& m_counts;
 };
 
+// The check as the conversion driver's filter: the input's line ends of each kind, and the
+// stage and the rules counting; nothing is made.
+class CheckFilter final : public ByteFilter {
+public:
+    CheckFilter(const conversion::ConversionVars& c, const StageSettings& options)
+        : m_rules(conversion::filter_settings(c), conversion::filter_state(c), m_counts) {
+        if (options.any()) m_stage.emplace(options);
+    }
+
+    Filtered filter(std::span<const std::uint8_t> in, std::span<std::uint8_t>) override {
+        if (in.empty()) {
+            if (m_stage) m_stage->finish(m_rules);
+            return {};
+        }
+        for (const std::uint8_t byte : in) {
+            m_counts.lf += byte == 10;
+            m_counts.cr += byte == 13;
+        }
+        if (m_stage)
+            m_stage->feed(in, m_rules);
+        else
+            m_rules.take(in.data(), in.size());
+        return {in.size(), 0};
+    }
+    std::size_t growth() const override { return 1; }
+
+    CheckCounts counts() const {
+        CheckCounts k = m_counts;
+        if (m_stage) k.stage = m_stage->counts();
+        return k;
+    }
+    std::int32_t column() const { return m_rules.state().count; }
+
+private:
+    CheckCounts m_counts;
+    CountingRules m_rules;
+    std::optional<OptionsStage> m_stage;
+};
+
+struct NoProgress final : ConversionObserver {
+    void converted(std::uint64_t) override {}
+};
+
 }  // namespace
 
 CheckCounts check_input(Program& task, const StageSettings& options) {
-    conversion::ConversionVars& c = task.conv;
-    CheckCounts k;
-    CountingRules rules(conversion::filter_settings(c), {c.L_COUNT, c.L_GRAB, c.L_FLAG}, k);
-    OptionsStage stage(options);
-    auto take = [&](std::span<const std::uint8_t> p) {
-        // The line ends of each kind are the input's own.
-        for (const std::uint8_t byte : p) {
-            k.lf += byte == 10;
-            k.cr += byte == 13;
-        }
-        if (options.any())
-            stage.feed(p, rules);
-        else
-            rules.take(p.data(), p.size());
-    };
-    while (!EOF_(task, INPUT_CHANNEL)) {
-        const std::span<const std::uint8_t> p = input_span(task, INPUT_CHANNEL);
-        if (p.empty()) {
-            // A Ctrl-Z last in the buffer, with more after it: a byte like any other.
-            const auto byte = static_cast<std::uint8_t>(ASC(INPSTR(task, 1, INPUT_CHANNEL)));
-            take({&byte, 1});
-            continue;
-        }
-        take(p);
-        take_input(task, INPUT_CHANNEL, p.size());
-    }
-    if (options.any()) stage.finish(rules);
+    CheckFilter filter(task.conv, options);
+    NoProgress progress;
+    const ConversionOutcome r = run_conversion(task, INPUT_CHANNEL, NO_CHANNEL, filter, progress);
+    CheckCounts k = filter.counts();
     // A Ctrl-Z that ends the input is not converted.
-    k.dropped += unread_bytes(task, INPUT_CHANNEL);
-    k.stage = stage.counts();
-    c.L_COUNT = rules.state().count;
+    k.dropped += r.unread;
+    task.conv.L_COUNT = filter.column();
     return k;
 }
 

@@ -7,19 +7,18 @@
 #include "strip/options_stage.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace zepra::strip {
 
-// Looks at channel #1's bytes as they are read, between the byte loop's steps, for line-end
-// bytes of either kind. Once a byte of the kept kind has come nothing more is looked at.
+// Looks at the input bytes as they are converted, for line-end bytes of either kind. Once a
+// byte of the kept kind has come nothing more is looked at.
 class LineEndWatch {
 public:
     explicit LineEndWatch(int kept) : m_kept(static_cast<unsigned char>(kept)) {}
 
-    // Looks at what channel #1 holds unread: called before each step of the byte loop, which
-    // converts all of it.
-    void look(Task& task);
+    void look(std::span<const std::uint8_t> bytes);
 
     // The input held the other kind and none of the kept one: every line end was dropped.
     bool joined() const { return m_other && !m_kept_seen; }
@@ -34,16 +33,18 @@ private:
 std::string joined_reason(int kept);
 
 // Whether a conversion that starts at column 0 gives the input back byte for byte, told from
-// the input alone as channel #1's bytes go by: so it does exactly when every byte is one the
+// the input alone as its bytes are converted: so it does exactly when every byte is one the
 // copy rule keeps or the line-end byte (which no option changes either), no line holds more
-// than 80 characters and no space stands past the margin.
+// than 80 characters and no space stands past the margin, and the end-of-file rule left no
+// Ctrl-Z unread.
 class SameWatch {
 public:
     SameWatch(int kept, std::int32_t margin)
         : m_kept(static_cast<std::uint8_t>(kept)), m_margin(margin) {}
 
-    // Looks at what channel #1 holds unread, as LineEndWatch::look.
-    void look(Task& task);
+    void look(std::span<const std::uint8_t> bytes);
+    // The end of the input, with the bytes the end-of-file rule left unread.
+    void end(std::size_t unread) { m_changed = m_changed || unread > 0; }
 
     bool same() const { return !m_changed; }
 
@@ -69,8 +70,9 @@ struct CheckCounts {
 };
 
 // Reads channel #1 to its end by the end-of-file rule and counts, without writing, what the
-// options' stage and the filter would do with each byte under the task's settings (L_CAR,
-// L_C1, L_LAST, ...). A failed read is run-time error -13, as in a conversion.
+// options' stage does and which of the filter's rules fire for each byte under the task's
+// settings (L_CAR, L_C1, L_LAST, ...). A failed read is run-time error -13, as in a
+// conversion.
 CheckCounts check_input(Program& task, const StageSettings& options);
 
 // The --check line of one input, without its name: "2 LF, 0 CR; 3 bytes dropped; ...", and

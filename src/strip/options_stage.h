@@ -64,6 +64,7 @@ public:
     // The end of the input: a UTF-8 character left unfinished goes as Latin-1.
     void finish(RulesInput& rules);
 
+    const StageSettings& settings() const { return m_settings; }
     const StageCounts& counts() const { return m_counts; }
 
 private:

@@ -7,6 +7,7 @@
 #include "strip/strip.h"
 
 #include "frame/channels/channels.h"
+#include "frame/conversion/driver.h"
 #include "frame/number/number.h"
 #include "frame/task/fpu.h"
 #include "frame/task/runtime_error.h"
@@ -19,6 +20,7 @@
 #include "strip/options_stage.h"
 #include "strip/progress.h"
 #include "strip/quote.h"
+#include "strip/staged_rules.h"
 #include "strip/temp_file.h"
 
 #include <cerrno>
@@ -210,25 +212,6 @@ StageSettings stage_settings(const Options& o) {
     return StageSettings{o.any_eol, o.tabs, o.ascii, o.line_end};
 }
 
-// The rules as the conversion has them: the block filter into channel #2.
-class ChannelRules final : public RulesInput {
-public:
-    explicit ChannelRules(Program& task) : m_task(task) {}
-    void take(const std::uint8_t* p, std::size_t n) override {
-        conversion::filter_bytes(m_task, p, n);
-    }
-    conversion::FilterSettings settings() const override {
-        return conversion::filter_settings(m_task.conv);
-    }
-    conversion::FilterState state() const override {
-        const conversion::ConversionVars& c = m_task.conv;
-        return {c.L_COUNT, c.L_GRAB, c.L_FLAG};
-    }
-
-private:
-    Program& m_task;
-};
-
 struct Job {
     std::string input;   // path, or "-"
     std::string output;  // path, or "-"; empty when checking
@@ -241,8 +224,9 @@ constexpr int REFUSED = 1;
 
 class Conversion {
 public:
-    Conversion(const Options& options, const Job& job)
-        : m_options(options), m_job(job), m_input_name(display_name(job.input, "standard input")),
+    Conversion(const Options& options, std::int32_t margin, const Job& job)
+        : m_options(options), m_margin(margin), m_job(job),
+          m_input_name(display_name(job.input, "standard input")),
           m_progress(m_input_name, show_progress(options, job)),
           m_box(m_task, m_input_name, display_name(job.output, "standard output"), options.margin,
                 m_progress) {
@@ -292,7 +276,7 @@ private:
         conversion::ConversionVars& c = m_task.conv;
         c.L_CAR = m_options.line_end;
         c.X_C = m_options.margin;
-        c.L_C1 = margin_value(m_task, c.X_C);
+        c.L_C1 = m_margin;
         *in_st = {};
         if (m_job.input == "-") {
             if (system_calls().fstat(STDIN_FILENO, in_st) != 0) *in_st = {};
@@ -327,136 +311,190 @@ private:
     }
 
     int convert() {
-        const bool in_place = m_options.mode == Mode::in_place;
-        const std::string& output = m_job.output;
         struct stat in_st {};
         if (!look_at_input(&in_st)) return REFUSED;
         // In place, a file that its conversion would give back as it is stays untouched. One
         // that the first read takes whole is known so before anything is made for writing.
-        SameWatch same(m_options.line_end, m_task.conv.L_C1);
-        if (in_place && S_ISREG(in_st.st_mode)) {
+        const bool input_open = m_options.mode == Mode::in_place && S_ISREG(in_st.st_mode);
+        if (input_open) {
             fit_buffers(in_st);
             open_input();
-            const bool empty = EOF_(m_task, INPUT_CHANNEL) != 0;
-            if (!empty) same.look(m_task);
-            if (same.same() && (empty || static_cast<off_t>(unread_bytes(m_task, INPUT_CHANNEL)) ==
-                                             in_st.st_size)) {
+            if (same_at_first_look(in_st.st_size)) {
                 CLOSE(m_task, INPUT_CHANNEL);
                 return leave_alone();
             }
         }
-        if (output != "-" && output.size() > PATH_LIMIT) {
-            channel_error(OUTPUT_CHANNEL, -24, ENAMETOOLONG);
-        }
-
-        // Standard output, or another of this process's open files named by a path: written
-        // through its descriptor, taken now, before the input's open can reuse its number. In
-        // place, a file is always replaced through its real name.
-        const int out_fd = output == "-" ? STDOUT_FILENO : in_place ? -1 : own_descriptor(output);
-        Handle out_handle(out_fd >= 0 ? system_calls().dup(out_fd) : -1);
-        if (out_fd >= 0 && out_handle.get() < 0) channel_error(OUTPUT_CHANNEL, -24, errno);
-        std::string target;
-        if (in_place && !m_input_is_link && in_st.st_ino != 0) {
-            target = output;  // the file itself, which lstat has seen
-        } else if (out_fd < 0 && !resolve_links(output, &target)) {
-            channel_error(OUTPUT_CHANNEL, -24, ELOOP);
-        }
-        // In place the file is its own output, and what stat said of it holds for its target.
-        struct stat out_st {};
-        const bool out_exists = in_place && in_st.st_ino != 0 ? (out_st = in_st, true)
-                                : out_fd >= 0 ? system_calls().fstat(out_handle.get(), &out_st) == 0
-                                              : system_calls().stat(target.c_str(), &out_st) == 0;
-        if (in_place && out_exists && !S_ISREG(out_st.st_mode)) {
-            complain(m_input_name, "is not a regular file; nothing written");
-            return REFUSED;
-        }
-        if (!in_place && out_exists && in_st.st_ino != 0 && same_file(in_st, out_st) &&
-            S_ISREG(in_st.st_mode)) {
-            complain(m_input_name, "is the same file as " +
-                                       display_name(output, "standard output") +
-                                       "; nothing written");
-            return REFUSED;
-        }
-        if (out_exists && (S_ISFIFO(out_st.st_mode) || S_ISSOCK(out_st.st_mode))) {
-            m_box.output_is_pipe();
-        }
-
-        const bool input_open = in_place && S_ISREG(in_st.st_mode);
+        if (!look_at_output(in_st)) return REFUSED;
         if (!input_open) {
             fit_buffers(in_st);
             open_input();
         }
-        const std::int64_t length =
-            S_ISREG(in_st.st_mode) ? static_cast<std::int64_t>(in_st.st_size) : -1;
+        open_output();
+        const Looks looks =
+            run_filter(S_ISREG(in_st.st_mode) ? static_cast<std::int64_t>(in_st.st_size) : -1);
+        CLOSE(m_task, INPUT_CHANNEL);
+        // The output is put in place only when closing it, too, went well: a file system may
+        // report a failed write only there.
+        if (const int closing = close_reporting(m_task, OUTPUT_CHANNEL);
+            closing != 0 && m_out.on_disk) {
+            write_error(closing);
+        }
+        return finish(in_st, looks);
+    }
 
+    // Whether the first read takes the whole file, and its conversion is the file itself.
+    bool same_at_first_look(off_t length) {
+        const std::span<const std::uint8_t> first = input_data(m_task, INPUT_CHANNEL);
+        SameWatch same(m_options.line_end, m_task.conv.L_C1);
+        same.look(first);
+        same.end(unread_bytes(m_task, INPUT_CHANNEL) - first.size());
+        return same.same() && static_cast<off_t>(first.size()) == length;
+    }
+
+    // Where the output goes: this process's own descriptor, a device written directly, or a
+    // temporary file beside the target that takes its name at the end.
+    struct Output {
+        int fd = -1;         // standard output, or another of this process's open files
+        std::string target;  // the path written, when fd is -1
+        struct stat st {};
+        bool exists = false;
         bool on_disk = false;  // a file on disk whose failed close is an error
         int sync_fd = -1;      // what --sync flushes when it is no temporary file
-        if (out_fd >= 0) {
-            const int fd = out_handle.release();
-            open_descriptor('o', OUTPUT_CHANNEL, fd);
-            on_disk = out_exists && S_ISREG(out_st.st_mode);
-            if (on_disk) sync_fd = out_fd;
-        } else if (out_exists && !S_ISREG(out_st.st_mode)) {
+    };
+
+    // Looks at the output before it is opened; false when it is refused (said already).
+    bool look_at_output(const struct stat& in_st) {
+        const bool in_place = m_options.mode == Mode::in_place;
+        const std::string& output = m_job.output;
+        if (output != "-" && output.size() > PATH_LIMIT) {
+            channel_error(OUTPUT_CHANNEL, -24, ENAMETOOLONG);
+        }
+        // Standard output, or another of this process's open files named by a path: written
+        // through its descriptor, taken now, before the input's open can reuse its number. In
+        // place, a file is always replaced through its real name.
+        m_out.fd = output == "-" ? STDOUT_FILENO : in_place ? -1 : own_descriptor(output);
+        if (m_out.fd >= 0) {
+            m_out_handle.reset(system_calls().dup(m_out.fd));
+            if (m_out_handle.get() < 0) channel_error(OUTPUT_CHANNEL, -24, errno);
+        }
+        if (in_place && !m_input_is_link && in_st.st_ino != 0) {
+            m_out.target = output;  // the file itself, which lstat has seen
+        } else if (m_out.fd < 0 && !resolve_links(output, &m_out.target)) {
+            channel_error(OUTPUT_CHANNEL, -24, ELOOP);
+        }
+        // In place the file is its own output, and what stat said of it holds for its target.
+        if (in_place && in_st.st_ino != 0) {
+            m_out.st = in_st;
+            m_out.exists = true;
+        } else {
+            m_out.exists = m_out.fd >= 0
+                               ? system_calls().fstat(m_out_handle.get(), &m_out.st) == 0
+                               : system_calls().stat(m_out.target.c_str(), &m_out.st) == 0;
+        }
+        if (in_place && m_out.exists && !S_ISREG(m_out.st.st_mode)) {
+            complain(m_input_name, "is not a regular file; nothing written");
+            return false;
+        }
+        if (!in_place && m_out.exists && in_st.st_ino != 0 && same_file(in_st, m_out.st) &&
+            S_ISREG(in_st.st_mode)) {
+            complain(m_input_name, "is the same file as " +
+                                       display_name(output, "standard output") +
+                                       "; nothing written");
+            return false;
+        }
+        if (m_out.exists && (S_ISFIFO(m_out.st.st_mode) || S_ISSOCK(m_out.st.st_mode))) {
+            m_box.output_is_pipe();
+        }
+        return true;
+    }
+
+    void open_output() {
+        if (m_out.fd >= 0) {
+            open_descriptor('o', OUTPUT_CHANNEL, m_out_handle.release());
+            m_out.on_disk = m_out.exists && S_ISREG(m_out.st.st_mode);
+            if (m_out.on_disk) m_out.sync_fd = m_out.fd;
+        } else if (m_out.exists && !S_ISREG(m_out.st.st_mode)) {
             // A device or a FIFO is written directly; there is nothing to rename over.
-            OPEN(m_task, "o", OUTPUT_CHANNEL, target, 128);
+            OPEN(m_task, "o", OUTPUT_CHANNEL, m_out.target, 128);
         } else {
             // The name is one the channels could open: no wildcards.
-            if (output.find_first_of("?*") != std::string::npos) {
+            if (m_job.output.find_first_of("?*") != std::string::npos) {
                 channel_error(OUTPUT_CHANNEL, -24, ENOENT);
             }
             // Replacing a file is no way around its protection: a file that could not be
             // opened for writing is not written.
-            if (out_exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            if (m_out.exists &&
+                ::faccessat(AT_FDCWD, m_out.target.c_str(), W_OK, AT_EACCESS) != 0) {
                 channel_error(OUTPUT_CHANNEL, -24, errno);
             }
-            open_temp(target, out_exists ? &out_st : nullptr);
-            on_disk = true;
+            open_temp(m_out.target, m_out.exists ? &m_out.st : nullptr);
+            m_out.on_disk = true;
+        }
+    }
+
+    // What was seen of the input on its way through the filter.
+    struct Looks {
+        bool joined = false;  // its lines were all joined
+        bool same = false;    // its conversion is the input itself
+    };
+
+    // The options' stage and the rules, with a look at the input's line ends on the way.
+    class WatchedRules final : public ByteFilter {
+    public:
+        WatchedRules(const conversion::ConversionVars& c, const Options& o)
+            : m_rules(c, stage_settings(o)), m_line_ends(o.line_end), m_same(o.line_end, c.L_C1) {}
+        Filtered filter(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) override {
+            const Filtered f = m_rules.filter(in, out);
+            m_line_ends.look(in.first(f.taken));
+            m_same.look(in.first(f.taken));
+            return f;
+        }
+        std::size_t growth() const override { return m_rules.growth(); }
+        Looks looks(std::size_t unread) {
+            m_same.end(unread);
+            return {m_line_ends.joined(), m_same.same()};
         }
 
-        const StageSettings options = stage_settings(m_options);
-        std::optional<OptionsStage> stage;
-        if (options.any()) stage.emplace(options);
-        ChannelRules rules(m_task);
-        LineEndWatch watch(m_options.line_end);
-        bool first_seen = input_open;  // the same watch has looked at the first buffer
-        for (;;) {
-            // The byte loop's steps are what the channel holds, so that each buffer is looked
-            // at before it is converted.
-            if (EOF_(m_task, INPUT_CHANNEL)) break;
-            watch.look(m_task);
-            if (input_open && !std::exchange(first_seen, false)) same.look(m_task);
-            const std::span<const std::uint8_t> ready = input_span(m_task, INPUT_CHANNEL);
-            if (stage) {
-                if (!ready.empty()) {
-                    stage->feed(ready, rules);
-                    take_input(m_task, INPUT_CHANNEL, ready.size());
-                } else {
-                    // A Ctrl-Z last in the buffer, with more after it: a byte like any other.
-                    const auto byte =
-                        static_cast<std::uint8_t>(ASC(INPSTR(m_task, 1, INPUT_CHANNEL)));
-                    stage->feed({&byte, 1}, rules);
-                }
-                m_progress.step(std::max<std::size_t>(1, ready.size()), length);
-                continue;
-            }
-            const conversion::ConvertResult r =
-                conversion::convert_bytes(m_task, std::max<std::size_t>(1, ready.size()));
-            m_progress.step(r.bytes, length);
-            if (r.at_end) break;
-        }
-        if (stage) stage->finish(rules);
-        CLOSE(m_task, INPUT_CHANNEL);
-        // The output is put in place only when closing it, too, went well: a file system may
-        // report a failed write only there.
-        if (const int closing = close_reporting(m_task, OUTPUT_CHANNEL); closing != 0 && on_disk) {
-            write_error(closing);
-        }
+    private:
+        StagedRules m_rules;
+        LineEndWatch m_line_ends;
+        SameWatch m_same;
+    };
 
-        if (input_open && same.same()) {
+    // The progress line, told of every stretch converted.
+    class ProgressSteps final : public ConversionObserver {
+    public:
+        ProgressSteps(ProgressLine& line, std::int64_t length) : m_line(line), m_length(length) {}
+        void converted(std::uint64_t bytes) override { m_line.step(bytes, m_length); }
+
+    private:
+        ProgressLine& m_line;
+        std::int64_t m_length;
+    };
+
+    // Converts channel #1 into channel #2.
+    Looks run_filter(std::int64_t length) {
+        WatchedRules filter(m_task.conv, m_options);
+        ProgressSteps steps(m_progress, length);
+        // The platform's shut-down is not a shell command's: its signals are its own, and the
+        // run goes on to the end of the input.
+        ConversionOutcome r;
+        do {
+            r = run_conversion(m_task, INPUT_CHANNEL, OUTPUT_CHANNEL, filter, steps);
+        } while (r.cut_short);
+        return filter.looks(r.unread);
+    }
+
+    // A converted output, closed: left alone in place when nothing changed, refused when its
+    // lines were joined in place, else put in place (with the input's time and flushed to the
+    // disk when asked).
+    int finish(const struct stat& in_st, const Looks& looks) {
+        const bool in_place = m_options.mode == Mode::in_place;
+        if (in_place && S_ISREG(in_st.st_mode) && looks.same) {
             m_temp.discard();
             return leave_alone();
         }
-        const bool joined = watch.joined() && !m_options.any_eol;
+        const bool joined = looks.joined && !m_options.any_eol;
         if (joined && in_place && !m_options.force) {
             m_temp.discard();
             m_progress.interrupt();
@@ -479,8 +517,8 @@ private:
                 return REFUSED;
             }
             if (why != 0) channel_error(OUTPUT_CHANNEL, -24, why);
-        } else if (m_options.sync && sync_fd >= 0 && system_calls().fsync(sync_fd) != 0 &&
-                   errno != EINVAL) {
+        } else if (m_options.sync && m_out.sync_fd >= 0 &&
+                   system_calls().fsync(m_out.sync_fd) != 0 && errno != EINVAL) {
             write_error(errno);
         }
         m_progress.done();
@@ -549,9 +587,7 @@ private:
     }
 
     [[noreturn]] void channel_error(int channel, int number, int os_error) {
-        m_task.channels.error_channel = channel;
-        m_task.channels.error_os = os_error;
-        raise_error(m_task, number);
+        zepra::channel_error(m_task, channel, number, os_error);
     }
 
     // Writing the output failed where the channels could not see it: -28 for a full disk,
@@ -586,11 +622,14 @@ private:
     }
 
     const Options& m_options;
+    std::int32_t m_margin;  // L_C1 of the margin text
     Job m_job;
     std::string m_input_name;
     Handle m_watched{-1};
     struct stat m_read_st {};
     TempFile m_temp;
+    Output m_out;
+    Handle m_out_handle{-1};
     Program m_task;
     ProgressLine m_progress;
     StderrBox m_box;
@@ -600,8 +639,8 @@ private:
 
 // The margin text is a number that fits 32 bits: a text without any number is a usage
 // error (the number rules would read it as 0 and break every line), one outside 32 bits is
-// run-time error 3. Nothing, or the exit status.
-std::optional<int> check_margin(const std::string& margin) {
+// run-time error 3. Nothing, with the margin in `value`, or the exit status.
+std::optional<int> check_margin(const std::string& margin, std::int32_t* value) {
     struct MarginBox : ErrorBox {
         explicit MarginBox(std::string text) : m_text(std::move(text)) {}
         void show(const std::string& text) override {
@@ -613,14 +652,15 @@ std::optional<int> check_margin(const std::string& margin) {
     task.error_box = &box;
     fpu_init(task);
     try {
-        if (!number_value(task, margin)) {
+        const std::optional<long double> number = number_value(task, margin);
+        if (!number) {
             complain("", margin_subject(margin) +
                              " holds no number; the margin takes a decimal number (60, 1.5E1) "
                              "or one in base 16 ($3C, &H3C), 2 (%111100, &X111100) or 8 "
                              "(&O74, &Q74) (try 'zepra-strip --help')");
             return 2;
         }
-        (void)margin_value(task, margin);
+        *value = truncate_to_long(task, *number);
     } catch (const ProcessExit& e) {
         return e.code;
     }
@@ -657,7 +697,8 @@ int run(int argc, char** argv) {
         return 0;
     }
     handle_fatal_signals();
-    if (std::optional<int> bad = check_margin(o.margin)) return *bad;
+    std::int32_t margin = 0;
+    if (std::optional<int> bad = check_margin(o.margin, &margin)) return *bad;
 
     std::vector<Job> jobs;
     if (o.mode == Mode::convert) {
@@ -676,7 +717,7 @@ int run(int argc, char** argv) {
     for (const Job& job : jobs) {
         // What the last file's commit held back ends the run here, before this file.
         release_signals();
-        Conversion conversion(o, job);
+        Conversion conversion(o, margin, job);
         const int outcome = conversion.run();
         if (conversion.broken_pipe()) end_by_broken_pipe();
         if (outcome == REFUSED)

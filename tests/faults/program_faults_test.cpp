@@ -5,12 +5,12 @@
 
 #include "fault_fixture.h"
 #include "frame/task/task.h"
-#include "monkey/conversion_model.h"
 #include "platform/kernel/kernel.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/shutdown_signals.h"
 #include "program/program.h"
+#include "support/rules_model.h"
 #include "support/system_call_faults.h"
 
 #include <nlohmann/json.hpp>

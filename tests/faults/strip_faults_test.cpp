@@ -4,9 +4,9 @@
 // and the one error line names the file.
 
 #include "fault_fixture.h"
-#include "monkey/conversion_model.h"
 #include "strip/strip.h"
 #include "strip/temp_file.h"
+#include "support/rules_model.h"
 #include "support/system_call_faults.h"
 
 #include <algorithm>

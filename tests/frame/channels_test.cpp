@@ -193,27 +193,26 @@ TEST_F(Channels, FullBufferIsWrittenWhenItsLastBytePutsIn) {
 }
 
 // Bytes made in place in the output buffer are put as put_bytes would put them: a buffer they
-// fill goes out at once, and what ran into the spare room behind it starts the next buffer.
+// fill goes out at once, and the next bytes start the next buffer.
 TEST_F(Channels, BytesMadeInPlaceArePutAsCopiedOnes) {
     constexpr std::size_t BEFORE = 100;  // already in the buffer
     const std::size_t room = PROGRAM_CAPACITY - BEFORE;
-    for (std::size_t made :
-         {std::size_t{1}, room - 1, room, room + 1, room + 100, room + OUTPUT_SPARE}) {
+    for (std::size_t made : {std::size_t{1}, room - 1, room}) {
         SCOPED_TRACE(made);
         const std::string path = m_dir.path(numbered("out", static_cast<int>(made)));
         std::string want;
-        for (std::size_t i = 0; i < BEFORE + made; ++i)
+        for (std::size_t i = 0; i < BEFORE + made + 1; ++i)
             want.push_back(static_cast<char>(i * 7 + 3));
         OPEN(*m_task, "o", 2, path, 128);
         put_bytes(*m_task, 2, reinterpret_cast<const std::uint8_t*>(want.data()), BEFORE);
         const std::span<std::uint8_t> free = output_room(*m_task, 2);
         ASSERT_EQ(free.size(), room);
         std::memcpy(free.data(), want.data() + BEFORE, made);
-        put_room(*m_task, 2, made);
-        EXPECT_EQ(ScratchDir::read(path), made >= room ? want.substr(0, PROGRAM_CAPACITY) : "");
-        EXPECT_EQ(output_room(*m_task, 2).size(),
-                  made >= room ? PROGRAM_CAPACITY - (BEFORE + made - PROGRAM_CAPACITY)
-                               : room - made);
+        put_made(*m_task, 2, made);
+        EXPECT_EQ(ScratchDir::read(path), made == room ? want.substr(0, PROGRAM_CAPACITY) : "");
+        EXPECT_EQ(output_room(*m_task, 2).size(), made == room ? PROGRAM_CAPACITY : room - made);
+        put_bytes(*m_task, 2, reinterpret_cast<const std::uint8_t*>(want.data()) + BEFORE + made,
+                  1);
         CLOSE(*m_task, 2);
         EXPECT_EQ(ScratchDir::read(path), want);
     }

@@ -17,7 +17,6 @@
 // tenth session is also run through that executable on a fresh copy of its files, and its exit
 // status and files must be the same.
 
-#include "conversion_model.h"
 #include "frame/task/task.h"
 #include "platform/host.h"
 #include "platform/screen/screen.h"
@@ -25,6 +24,7 @@
 #include "program/icon.h"
 #include "program/main_dialog.h"
 #include "program/program.h"
+#include "support/rules_model.h"
 
 #include <chrono>
 #include <cstdio>

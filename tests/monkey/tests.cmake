@@ -3,7 +3,7 @@
 # seed; `zepra_monkey --events 100000 --seed S` runs a long one.
 add_executable(zepra_monkey ${CMAKE_CURRENT_LIST_DIR}/monkey.cpp)
 target_compile_options(zepra_monkey PRIVATE ${ZEPRA_WARNINGS})
-target_include_directories(zepra_monkey PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(zepra_monkey PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(zepra_monkey PRIVATE zepra)
 set_target_properties(zepra_monkey PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 if(TARGET zepra-replay)

@@ -1,4 +1,5 @@
-// The disk reads and writes of whole conversions, counted at the file services' system calls.
+// The disk reads and writes of whole conversions through the conversion driver, counted at
+// the file services' system calls.
 
 #include "program/filter.h"
 #include "support/conversion_fixture.h"
@@ -11,9 +12,9 @@ using namespace zepra::conversion;
 
 // The disk reads and writes of a whole conversion: one read per 2048 input bytes and the read
 // that finds the end (or the look past a Ctrl-Z), one write per 2048 output bytes and one for
-// the last part at the close; the same for the block loop as for the loop byte by byte. A read
-// that comes up short is tried once more by the file services (a pipe may have more), so a
-// length that is no multiple of 2048 costs one read more.
+// the last part at the close, as the rules' loop byte by byte makes them. A read that comes
+// up short is tried once more by the file services (a pipe may have more), so a length that
+// is no multiple of 2048 costs one read more.
 struct CallCase {
     const char* name;
     std::size_t size;
@@ -44,22 +45,18 @@ TEST_P(ChannelCalls, OneReadPerBufferAndOneWritePerFullBuffer) {
     input.resize(c.size);
     if (c.ctrl_z_at != std::string::npos) input[c.ctrl_z_at] = '\x1a';
     const std::string in = m_dir.write("calls.in", input);
-    for (bool fast : {false, true}) {
-        SCOPED_TRACE(fast ? "block loop" : "byte-by-byte loop");
-        const std::string out = m_dir.path(fast ? "calls.fast" : "calls.slow");
-        m_task->conv.L_COUNT = 0;
-        OPEN(*m_task, "i", INPUT_CHANNEL, in, 128);
-        OPEN(*m_task, "o", OUTPUT_CHANNEL, out, 128);
-        FaultySystemCalls calls;
-        EXPECT_TRUE((fast ? convert_bytes : convert_bytes_per_byte)(*m_task, UINT64_MAX).at_end);
-        CLOSE(*m_task, INPUT_CHANNEL);
-        CLOSE(*m_task, OUTPUT_CHANNEL);
-        EXPECT_EQ(calls.count(Call::read), c.reads);
-        EXPECT_EQ(calls.count(Call::write), c.writes);
-        std::string want = input;
-        std::erase(want, '\x1a');
-        EXPECT_EQ(ScratchDir::read(out), want);
-    }
+    const std::string out = m_dir.path("calls.out");
+    OPEN(*m_task, "i", INPUT_CHANNEL, in, 128);
+    OPEN(*m_task, "o", OUTPUT_CHANNEL, out, 128);
+    FaultySystemCalls calls;
+    EXPECT_TRUE(run_filter(*m_task).at_end);
+    CLOSE(*m_task, INPUT_CHANNEL);
+    CLOSE(*m_task, OUTPUT_CHANNEL);
+    EXPECT_EQ(calls.count(Call::read), c.reads);
+    EXPECT_EQ(calls.count(Call::write), c.writes);
+    std::string want = input;
+    std::erase(want, '\x1a');
+    EXPECT_EQ(ScratchDir::read(out), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ChannelCalls, ::testing::ValuesIn(CALL_CASES),

@@ -1,11 +1,13 @@
 // The character filter through whole conversions from a real input file to a real output
 // file: the rules, the consequences of their order, the margins, the column count carried
-// into the next conversion, and the bulk loop giving exactly what the byte-by-byte loop gives.
+// into the next conversion, and the block filter giving exactly what the plain model of the
+// rules gives (tests/support/rules_model.h).
 
 #include "program/filter.h"
 
 #include "strip/strip.h"
 #include "support/conversion_fixture.h"
+#include "support/rules_model.h"
 
 #include <random>
 #include <vector>
@@ -79,18 +81,13 @@ class FilterTable : public ConversionTest, public ::testing::WithParamInterface<
 
 TEST_P(FilterTable, OutputAndColumn) {
     const FilterCase& c = GetParam();
-    for (bool fast : {false, true}) {
-        SCOPED_TRACE(fast ? "bulk loop" : "byte-by-byte loop");
-        m_task->conv.L_CAR = c.line_end;
-        m_task->conv.L_C1 = c.margin;
-        m_task->conv.L_COUNT = c.start_count;
-        std::string out = convert(c.input, fast);
-        EXPECT_EQ(out, c.expected) << "got:\n"
-                                   << hex_dump(out) << "\nwant:\n"
-                                   << hex_dump(c.expected);
-        EXPECT_EQ(m_task->conv.L_COUNT, c.end_count);
-        EXPECT_TRUE(m_box.shown.empty());
-    }
+    m_task->conv.L_CAR = c.line_end;
+    m_task->conv.L_C1 = c.margin;
+    m_task->conv.L_COUNT = c.start_count;
+    std::string out = convert(c.input);
+    EXPECT_EQ(out, c.expected) << "got:\n" << hex_dump(out) << "\nwant:\n" << hex_dump(c.expected);
+    EXPECT_EQ(m_task->conv.L_COUNT, c.end_count);
+    EXPECT_TRUE(m_box.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, FilterTable, ::testing::ValuesIn(FILTER_CASES),
@@ -145,10 +142,51 @@ TEST_F(ConversionTest, SecondConversionStartsWithTheColumnLeftByTheFirst) {
     EXPECT_EQ(convert(letters(35)), letters(30) + "\n" + letters(5));
 }
 
+// The filter's variables after a stretch of input: L_COUNT, L_FLAG, L_GRAB.
+using FilterVars = std::array<std::int32_t, 3>;
+
+// Converts `input` through the channels, with steps of `step` bytes, and what the plain model
+// makes of it: the output, and the variables after every step and at the end.
+struct Sides {
+    std::string output;
+    std::vector<FilterVars> vars;
+};
+
+Sides model_of(const std::string& input, const conversion::ConversionVars& c, std::uint64_t step) {
+    model::Filter m;
+    m.car = c.L_CAR;
+    m.margin = c.L_C1;
+    m.last = c.L_LAST;
+    m.count = c.L_COUNT;
+    m.grab = c.L_GRAB;
+    m.flag = c.L_FLAG;
+    Sides want;
+    const std::string data = model::data_of(input);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        m.filter(static_cast<std::uint8_t>(data[i]), want.output);
+        if ((i + 1) % step == 0) want.vars.push_back({m.count, m.flag, m.grab});
+    }
+    want.vars.push_back({m.count, m.flag, m.grab});
+    return want;
+}
+
+Sides converted(Program& task, ScratchDir& dir, const std::string& input, std::uint64_t step) {
+    Sides got;
+    const std::string out = dir.path("rout");
+    OPEN(task, "i", 1, dir.write("rin", input), 128);
+    OPEN(task, "o", 2, out, 128);
+    const conversion::ConversionVars& c = task.conv;
+    run_filter(task, step, [&] { got.vars.push_back({c.L_COUNT, c.L_FLAG, c.L_GRAB}); });
+    CLOSE(task, 1);
+    CLOSE(task, 2);
+    got.output = ScratchDir::read(out);
+    return got;
+}
+
 // Random inputs rich in what the rules care about, with every margin class and buffer sizes
-// that put buffer ends everywhere: the bulk loop, also stopped and resumed at random points,
-// must leave the same output and the same variables as the byte-by-byte loop.
-TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoop) {
+// that put buffer ends everywhere: the block filter, also stopped and resumed at random
+// points, must leave the same output and the same variables as the model.
+TEST_F(ConversionTest, BlockFilterMatchesTheModel) {
     std::mt19937 rng(20240101);
     const std::string alphabet = "abcdefgh      \t\r\n\r\n\x1a\x7f\x80\xff\x00\x1f";
     for (int round = 0; round < 120; ++round) {
@@ -169,52 +207,35 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoop) {
         // (whose own line end comes before a soft break's), a byte the copy rule keeps, and
         // one it drops.
         int line_end = std::array<int, 7>{10, 13, 10, 13, 32, 'a', 200}[rng() % 7];
+        // Capacity 1 is left out: its look past a Ctrl-Z reads nothing, so that every Ctrl-Z
+        // ends the input, which the model does not know.
         std::uint32_t capacity =
-            std::array<std::uint32_t, 5>{2048, 1, 2, 77, strip::STRIP_CAPACITY}[rng() % 5];
+            std::array<std::uint32_t, 5>{2048, 3, 2, 77, strip::STRIP_CAPACITY}[rng() % 5];
         int start_count = static_cast<int>(rng() % 81);
-        std::uint64_t step = rng() % 3 == 0 ? 1 + rng() % 500 : UINT64_MAX;
+        std::uint64_t step = rng() % 3 == 0 ? 1 + rng() % 500 : NO_STEP;
         SCOPED_TRACE("round " + std::to_string(round) + " margin " + std::to_string(margin) +
                      " line end " + std::to_string(line_end) + " capacity " +
                      std::to_string(capacity));
 
-        std::string outputs[2];
-        conversion::ConversionVars* c = &m_task->conv;
-        std::int32_t finals[2][3];
-        for (int fast = 0; fast < 2; ++fast) {
-            c->L_CAR = line_end;
-            c->L_C1 = margin;
-            c->L_COUNT = start_count;
-            c->L_FLAG = 0;
-            c->L_GRAB = 0;
-            m_task->channels.channel_capacity = capacity;
-            std::string in = m_dir.write("rin", input);
-            std::string out = m_dir.path("rout" + std::to_string(fast));
-            OPEN(*m_task, "i", 1, in, 128);
-            OPEN(*m_task, "o", 2, out, 128);
-            if (fast) {
-                while (!conversion::convert_bytes(*m_task, step).at_end) {}
-            } else {
-                conversion::convert_bytes_per_byte(*m_task, UINT64_MAX);
-            }
-            CLOSE(*m_task, 1);
-            CLOSE(*m_task, 2);
-            outputs[fast] = ScratchDir::read(out);
-            finals[fast][0] = c->L_COUNT;
-            finals[fast][1] = c->L_FLAG;
-            finals[fast][2] = c->L_GRAB;
-        }
-        ASSERT_EQ(outputs[1], outputs[0]);
-        EXPECT_EQ(finals[1][0], finals[0][0]);
-        EXPECT_EQ(finals[1][1], finals[0][1]);
-        EXPECT_EQ(finals[1][2], finals[0][2]);
+        conversion::ConversionVars& c = m_task->conv;
+        c.L_CAR = line_end;
+        c.L_C1 = margin;
+        c.L_COUNT = start_count;
+        c.L_FLAG = 0;
+        c.L_GRAB = 0;
+        m_task->channels.channel_capacity = capacity;
+        const Sides want = model_of(input, c, step);
+        const Sides got = converted(*m_task, m_dir, input, step);
+        ASSERT_EQ(got.output, want.output);
+        EXPECT_EQ(got.vars, want.vars);
     }
 }
 
-// Text as the program meets it (CR LF lines of words), where the bulk loop copies whole
+// Text as the program meets it (CR LF lines of words), where the block filter copies whole
 // stretches between line ends and puts the soft breaks in place: words long enough for hard
 // breaks, spaces in runs, the hard limit moved below, at and above the margin (and negative),
 // and buffers that end inside a line.
-TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoopOnText) {
+TEST_F(ConversionTest, BlockFilterMatchesTheModelOnText) {
     std::mt19937 rng(424242);
     for (int round = 0; round < 120; ++round) {
         std::string input;
@@ -239,33 +260,18 @@ TEST_F(ConversionTest, BulkLoopMatchesByteByByteLoopOnText) {
         SCOPED_TRACE("round " + std::to_string(round) + " margin " + std::to_string(margin) +
                      " last " + std::to_string(last) + " capacity " + std::to_string(capacity));
 
-        // The output, and the variables after every step of `step` bytes.
-        std::string outputs[2];
-        std::vector<std::array<std::int32_t, 3>> states[2];
-        conversion::ConversionVars* c = &m_task->conv;
-        for (int fast = 0; fast < 2; ++fast) {
-            c->L_CAR = 10;
-            c->L_C1 = margin;
-            c->L_LAST = last;
-            c->L_COUNT = start_count;
-            c->L_FLAG = 0;
-            c->L_GRAB = 0;
-            m_task->channels.channel_capacity = capacity;
-            std::string out = m_dir.path("tout" + std::to_string(fast));
-            OPEN(*m_task, "i", 1, m_dir.write("tin", input), 128);
-            OPEN(*m_task, "o", 2, out, 128);
-            for (bool at_end = false; !at_end;) {
-                at_end = (fast ? conversion::convert_bytes(*m_task, step)
-                               : conversion::convert_bytes_per_byte(*m_task, step))
-                             .at_end;
-                states[fast].push_back({c->L_COUNT, c->L_FLAG, c->L_GRAB});
-            }
-            CLOSE(*m_task, 1);
-            CLOSE(*m_task, 2);
-            outputs[fast] = ScratchDir::read(out);
-        }
-        ASSERT_EQ(outputs[1], outputs[0]);
-        EXPECT_EQ(states[1], states[0]);
+        conversion::ConversionVars& c = m_task->conv;
+        c.L_CAR = 10;
+        c.L_C1 = margin;
+        c.L_LAST = last;
+        c.L_COUNT = start_count;
+        c.L_FLAG = 0;
+        c.L_GRAB = 0;
+        m_task->channels.channel_capacity = capacity;
+        const Sides want = model_of(input, c, step);
+        const Sides got = converted(*m_task, m_dir, input, step);
+        ASSERT_EQ(got.output, want.output);
+        EXPECT_EQ(got.vars, want.vars);
     }
 }
 

@@ -1,16 +1,15 @@
 // What --check counts is what the conversion does: for random texts, at random margins and
-// both line ends, the counts account for every byte of the program's own conversion.
+// both line ends, the counts are the rules that the plain model of the rules saw fire.
 
 #include "frame/channels/channels.h"
-#include "program/byte_loop.h"
 #include "program/program_state.h"
 #include "strip/line_ends.h"
+#include "support/rules_model.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -23,36 +22,22 @@ struct Settings {
     int margin;
 };
 
-void set_up(zepra::Program& task, const Settings& s) {
+CheckCounts counted(const std::string& path, const Settings& s) {
+    zepra::Program task;
     zepra::conversion::set_startup_defaults(task.conv);
     task.conv.L_CAR = s.line_end;
     task.conv.L_C1 = s.margin;
-}
-
-CheckCounts counted(const std::string& path, const Settings& s) {
-    zepra::Program task;
-    set_up(task, s);
     zepra::OPEN(task, "i", 1, path, 128);
     CheckCounts k = zepra::strip::check_input(task, {});
     zepra::CLOSEALL(task);
     return k;
 }
 
-std::string converted(const std::string& in, const std::string& out, const Settings& s) {
-    zepra::Program task;
-    set_up(task, s);
-    zepra::OPEN(task, "i", 1, in, 128);
-    zepra::OPEN(task, "o", 2, out, 128);
-    zepra::conversion::convert_bytes_per_byte(task, UINT64_MAX);
-    zepra::CLOSEALL(task);
-    return zepra::testing::read_file(out);
-}
-
 std::uint64_t count_of(const std::string& s, char c) {
     return static_cast<std::uint64_t>(std::count(s.begin(), s.end(), c));
 }
 
-TEST(StripCheck, CountsWhatTheConversionDoes) {
+TEST(StripCheck, CountsWhatTheRulesDo) {
     zepra::testing::ScratchDir dir("check");
     std::mt19937 rng(11);
     std::vector<std::string> inputs = {
@@ -64,6 +49,7 @@ TEST(StripCheck, CountsWhatTheConversionDoes) {
         "\x1a",
         "a\r\nb\r\n",
         std::string(200, 'w') + "\n",
+        std::string(80, 'w') + "\r\n",
         "tab\there\n",
         "del \x7f kept\n",
         // A Ctrl-Z last in a buffer, with more after it, is a byte like any other.
@@ -91,14 +77,17 @@ TEST(StripCheck, CountsWhatTheConversionDoes) {
             SCOPED_TRACE("input " + std::to_string(i) + ", line end " + std::to_string(s.line_end) +
                          ", margin " + std::to_string(s.margin));
             const CheckCounts k = counted(in, s);
-            const std::string out = converted(in, dir.path("out"), s);
-            const char kept = static_cast<char>(s.line_end);
+            zepra::model::Conversion m;
+            m.car = s.line_end;
+            m.margin = s.margin;
+            const std::string out = m.run(input).output;
             EXPECT_EQ(k.lf, count_of(input, '\n'));
             EXPECT_EQ(k.cr, count_of(input, '\r'));
-            // Each dropped byte is missing from the output, each forced line end is added; a
-            // space past the margin is replaced by the line end.
-            EXPECT_EQ(out.size(), input.size() - k.dropped + k.hard_breaks);
-            EXPECT_EQ(count_of(out, kept), count_of(input, kept) + k.margin_breaks + k.hard_breaks);
+            EXPECT_EQ(k.margin_breaks, m.fired.soft_breaks);
+            EXPECT_EQ(k.hard_breaks, m.fired.hard_breaks);
+            // Dropped: what the copy rule drops but the line ends, and a Ctrl-Z that ends it.
+            EXPECT_EQ(k.dropped, m.fired.dropped - m.fired.line_ends - m.fired.soft_breaks +
+                                     (input.size() - zepra::model::data_of(input).size()));
             EXPECT_EQ(k.unchanged(), out == input);
         }
     }

@@ -5,7 +5,7 @@
 // file but a leftover of a run that is no longer alive. In place, a file that was written to
 // while it was converted is left as it is.
 
-#include "monkey/conversion_model.h"
+#include "support/rules_model.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "frame/channels/channels.h"
 #include "frame/task/runtime_error.h"
-#include "program/byte_loop.h"
+#include "support/rules_model.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -279,9 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Filter, StripFilter, ::testing::ValuesIn(FILTER_CASES),
                              return std::string(p.param.name);
                          });
 
-// Bigger random inputs, checked against the program's byte-by-byte loop with its own
-// 2048-byte channels in this process: the executable's larger buffers change nothing.
-TEST_F(Strip, ByteExactToTheProgramsLoop) {
+// Bigger random inputs, checked against the plain model of the rules: the executable's larger
+// buffers change nothing.
+TEST_F(Strip, ByteExactToTheModel) {
     std::mt19937 rng(7);
     for (int round = 0; round < 3; ++round) {
         std::string input(1'500'000 + rng() % 5000, ' ');
@@ -298,20 +298,13 @@ TEST_F(Strip, ByteExactToTheProgramsLoop) {
         std::string margin = std::to_string(static_cast<int>(rng() % 90) - 3);
         bool cr = round == 2;
 
-        zepra::Program task;
-        zepra::conversion::set_startup_defaults(task.conv);
-        task.conv.L_C1 = std::stoi(margin);
-        task.conv.L_CAR = cr ? 13 : 10;
-        zepra::OPEN(task, "i", 1, at("in").string(), 128);
-        zepra::OPEN(task, "o", 2, at("want").string(), 128);
-        zepra::conversion::convert_bytes_per_byte(task, UINT64_MAX);
-        zepra::CLOSEALL(task);
-
         std::vector<std::string> args{"--margin", margin, "in", "got"};
         if (cr) args.insert(args.begin(), "--cr");
         Outcome o = run(args);
         ASSERT_EQ(o.status, 0) << o.err;
-        ASSERT_TRUE(slurp(at("got")) == slurp(at("want"))) << "round " << round;
+        ASSERT_TRUE(slurp(at("got")) ==
+                    zepra::model::convert(input, cr ? 13 : 10, std::stoi(margin)))
+            << "round " << round;
     }
 }
 

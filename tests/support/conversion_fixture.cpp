@@ -19,6 +19,36 @@ std::string hex_dump(const std::string& bytes) {
     return out;
 }
 
+ConversionOutcome run_filter(Program& task, std::uint64_t step,
+                             const std::function<void()>& at_step) {
+    // Steps of `step` bytes, counted across the driver's stretches.
+    struct Steps final : ConversionObserver {
+        Program& task;
+        conversion::RulesFilter& filter;
+        std::uint64_t step;
+        const std::function<void()>& at_step;
+        std::uint64_t left;
+        Steps(Program& t, conversion::RulesFilter& f, std::uint64_t s,
+              const std::function<void()>& a)
+            : task(t), filter(f), step(s), at_step(a), left(s) {}
+        std::uint64_t until_step() override { return left; }
+        void converted(std::uint64_t bytes) override {
+            EXPECT_LE(bytes, left);
+            if (step == NO_STEP || (left -= bytes) > 0) return;
+            left = step;
+            conversion::keep_filter_state(task.conv, filter.state());
+            if (at_step) at_step();
+        }
+    };
+    conversion::RulesFilter filter(task.conv);
+    Steps steps(task, filter, step, at_step);
+    const ConversionOutcome r =
+        run_conversion(task, conversion::INPUT_CHANNEL, conversion::OUTPUT_CHANNEL, filter, steps);
+    conversion::keep_filter_state(task.conv, filter.state());
+    if (at_step) at_step();
+    return r;
+}
+
 ConversionTest::ConversionTest() : m_task(std::make_unique<Program>()) {
     m_task->error_box = &m_box;
     conversion::set_startup_defaults(m_task->conv);
@@ -36,16 +66,14 @@ int ConversionTest::error_of(const std::function<void()>& call) {
     return 1000;
 }
 
-std::string ConversionTest::convert(const std::string& input, bool fast) {
+std::string ConversionTest::convert(const std::string& input) {
     ++m_runs;
     std::string in = m_dir.write("in" + std::to_string(m_runs), input);
     std::string out = m_dir.path("out" + std::to_string(m_runs));
     Program& t = *m_task;
     OPEN(t, "i", conversion::INPUT_CHANNEL, in, 128);
     OPEN(t, "o", 2, out, 128);
-    conversion::ConvertResult r = fast ? conversion::convert_bytes(t, UINT64_MAX)
-                                       : conversion::convert_bytes_per_byte(t, UINT64_MAX);
-    EXPECT_TRUE(r.at_end);
+    EXPECT_TRUE(run_filter(t).at_end);
     CLOSE(t, conversion::INPUT_CHANNEL);
     CLOSE(t, 2);
     return ScratchDir::read(out);

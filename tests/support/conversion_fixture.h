@@ -3,6 +3,7 @@
 // run a whole conversion from channel #1 to channel #2 and to catch run-time errors.
 
 #include "frame/channels/channels.h"
+#include "frame/conversion/driver.h"
 #include "frame/task/runtime_error.h"
 #include "platform/dos/dos.h"
 #include "program/byte_loop.h"
@@ -29,6 +30,13 @@ struct RecordingBox : ErrorBox {
 // Shows both sides as hex when bytes differ.
 std::string hex_dump(const std::string& bytes);
 
+// Runs the conversion driver from channel #1 to channel #2 (both open) through the program's
+// filter under the task's variables, and leaves the filter's state in them, as P_DO_READ does
+// without its meter. `at_step` is called after every `step` input bytes and at the end, with
+// the variables up to date.
+ConversionOutcome run_filter(Program& task, std::uint64_t step = NO_STEP,
+                             const std::function<void()>& at_step = {});
+
 class ConversionTest : public ::testing::Test {
 protected:
     ConversionTest();
@@ -38,8 +46,8 @@ protected:
     int error_of(const std::function<void()>& call);
 
     // Converts `input` with the task's current settings into a new output file; returns the
-    // output bytes. `fast` chooses convert_bytes over the per-byte loop.
-    std::string convert(const std::string& input, bool fast = true);
+    // output bytes.
+    std::string convert(const std::string& input);
 
     std::unique_ptr<Program> m_task;
     RecordingBox m_box;

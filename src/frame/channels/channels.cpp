@@ -13,24 +13,24 @@ namespace zepra {
 
 namespace dos = platform::dos;
 
-namespace {
-
-[[noreturn]] void channel_error(Task& task, int channel, int number, int os_error) {
+void channel_error(Task& task, int channel, int number, int os_error) {
     task.channels.error_channel = channel;
     task.channels.error_os = os_error;
     raise_error(task, number);
 }
 
+namespace {
+
 bool valid_number(int channel) { return channel >= 0 && channel < CHANNEL_COUNT; }
 
-// Gives the block a buffer of the block's capacity, and the spare room behind it: the first
-// free pooled one, else one of its own from global memory. False when there is no memory.
-bool take_buffer(ChannelState& conv, ChannelBlock& block) {
+// Gives the block a buffer of the block's capacity: the first free pooled one, else one of its
+// own from global memory. False when there is no memory.
+bool take_buffer(ChannelState& channels, ChannelBlock& block) {
     for (int i = 0; i < POOL_BUFFERS; ++i) {
-        PoolBuffer& p = conv.pool[i];
+        PoolBuffer& p = channels.pool[i];
         if (p.in_use) continue;
         if (!p.bytes || p.size < block.capacity) {
-            p.bytes.reset(new (std::nothrow) std::uint8_t[block.capacity + OUTPUT_SPARE]());
+            p.bytes.reset(new (std::nothrow) std::uint8_t[block.capacity]());
             p.size = p.bytes ? block.capacity : 0;
             if (!p.bytes) return false;
         }
@@ -40,7 +40,7 @@ bool take_buffer(ChannelState& conv, ChannelBlock& block) {
         block.buffer = p.bytes.get();
         return true;
     }
-    platform::HGLOBAL h = platform::GlobalAlloc(platform::GPTR, block.capacity + OUTPUT_SPARE);
+    platform::HGLOBAL h = platform::GlobalAlloc(platform::GPTR, block.capacity);
     if (h == 0) return false;
     void* mem = platform::GlobalLock(h);
     if (!mem) {
@@ -53,9 +53,9 @@ bool take_buffer(ChannelState& conv, ChannelBlock& block) {
     return true;
 }
 
-void return_buffer(ChannelState& conv, ChannelBlock& block) {
+void return_buffer(ChannelState& channels, ChannelBlock& block) {
     if (block.pool_slot >= 0) {
-        conv.pool[block.pool_slot].in_use = false;
+        channels.pool[block.pool_slot].in_use = false;
     } else if (block.buffer) {
         auto h = static_cast<platform::HGLOBAL>(platform::GlobalHandle(block.buffer) & 0xFFFF);
         platform::GlobalUnlock(h);
@@ -68,23 +68,23 @@ void return_buffer(ChannelState& conv, ChannelBlock& block) {
 
 // Steps 2 and 3 of an open: the channel must be free, and a block must be.
 ChannelBlock& claim_block(Task& task, int channel) {
-    ChannelState& conv = task.channels;
+    ChannelState& channels = task.channels;
     if (!valid_number(channel)) channel_error(task, channel, 21, 0);
-    if (conv.channel_table[channel] != NO_CHANNEL) channel_error(task, channel, 22, 0);
+    if (channels.channel_table[channel] != NO_CHANNEL) channel_error(task, channel, 22, 0);
     for (int i = 0; i < BLOCK_COUNT; ++i) {
-        if (conv.blocks[i].mode == MODE_FREE) {
-            conv.channel_table[channel] = i;
-            return conv.blocks[i];
+        if (channels.blocks[i].mode == MODE_FREE) {
+            channels.channel_table[channel] = i;
+            return channels.blocks[i];
         }
     }
     channel_error(task, channel, -12, 0);
 }
 
 // Undoes a claim whose open failed, so that the channel is closed again.
-void abandon(ChannelState& conv, int channel, ChannelBlock& block) {
-    return_buffer(conv, block);
+void abandon(ChannelState& channels, int channel, ChannelBlock& block) {
+    return_buffer(channels, block);
     block = ChannelBlock{};
-    conv.channel_table[channel] = NO_CHANNEL;
+    channels.channel_table[channel] = NO_CHANNEL;
 }
 
 void prepare(Task& task, int channel, ChannelBlock& block, std::uint16_t mode) {
@@ -107,11 +107,11 @@ std::string cut_path(std::string_view path) {
     return s;
 }
 
-ChannelBlock* open_block(ChannelState& conv, int channel) {
+ChannelBlock* open_block(ChannelState& channels, int channel) {
     if (!valid_number(channel)) return nullptr;
-    int b = conv.channel_table[channel];
-    if (b == NO_CHANNEL || conv.blocks[b].mode == MODE_FREE) return nullptr;
-    return &conv.blocks[b];
+    int b = channels.channel_table[channel];
+    if (b == NO_CHANNEL || channels.blocks[b].mode == MODE_FREE) return nullptr;
+    return &channels.blocks[b];
 }
 
 void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
@@ -187,18 +187,18 @@ static bool refill(Task& task, int channel, ChannelBlock& block) {
 }
 
 int close_reporting(Task& task, int channel) {
-    ChannelState& conv = task.channels;
+    ChannelState& channels = task.channels;
     if (!valid_number(channel)) return 0;
-    int b = conv.channel_table[channel];
-    conv.channel_table[channel] = NO_CHANNEL;
+    int b = channels.channel_table[channel];
+    channels.channel_table[channel] = NO_CHANNEL;
     if (b == NO_CHANNEL) return 0;
-    ChannelBlock& block = conv.blocks[b];
+    ChannelBlock& block = channels.blocks[b];
     if (block.mode == MODE_FREE) return 0;
     if (block.mode == MODE_OUTPUT) {
         write_out(task, channel, block);
     }
     int handle = block.handle;
-    return_buffer(conv, block);
+    return_buffer(channels, block);
     block = ChannelBlock{};
     return dos::close_file(handle).error;
 }
@@ -211,27 +211,37 @@ void CLOSEALL(Task& task) {
     for (int channel = CHANNEL_COUNT - 1; channel >= 0; --channel) CLOSE(task, channel);
 }
 
-std::int32_t EOF_(Task& task, int channel) {
+// The end-of-file rule. A Ctrl-Z with nothing behind it is the end of the file; anywhere else
+// it is data. So the last byte of the buffer, when it is a Ctrl-Z, is held back until a look
+// past it (the buffer moved to start at the Ctrl-Z, filled up behind it) tells which it is.
+std::span<const std::uint8_t> input_data(Task& task, int channel) {
     ChannelBlock* block = open_block(task.channels, channel);
-    if (!block) channel_error(task, channel, 24, 0);
-    if (block->mode != MODE_INPUT) return -1;  // nothing to read from an output channel
+    if (!block || block->mode != MODE_INPUT) channel_error(task, channel, 24, 0);
     std::uint32_t left = block->valid - block->position;
-    if (left > 1) return 0;
-    if (left == 1) {
-        if (block->buffer[block->position] != CTRL_Z) return 0;
-        // A Ctrl-Z with nothing behind it is the end; look whether anything follows.
+    if (left == 1 && block->buffer[block->position] == CTRL_Z) {
         block->file_offset += block->position;
         block->buffer[0] = CTRL_Z;
         block->position = 0;
         block->valid = 1;
         dos::Result r = dos::read_file(block->handle, block->buffer + 1, block->capacity - 1);
-        if (!r.ok || r.value == 0) return -1;
+        if (!r.ok || r.value == 0) return {};
         block->valid = 1 + static_cast<std::uint32_t>(r.value);
-        return 0;
+        left = block->valid;
+    } else if (left == 0) {
+        if (!refill(task, channel, *block)) return {};
+        left = block->valid;
+        // A read that gives one byte met the end of the file behind it.
+        if (left == 1 && block->buffer[0] == CTRL_Z) return {};
     }
-    if (!refill(task, channel, *block)) return -1;
-    if (block->valid > 1) return 0;
-    return block->buffer[0] == CTRL_Z ? -1 : 0;
+    const std::uint8_t* const unread = block->buffer + block->position;
+    return {unread, left > 1 && unread[left - 1] == CTRL_Z ? left - 1 : left};
+}
+
+std::int32_t EOF_(Task& task, int channel) {
+    ChannelBlock* block = open_block(task.channels, channel);
+    if (!block) channel_error(task, channel, 24, 0);
+    if (block->mode != MODE_INPUT) return -1;  // nothing to read from an output channel
+    return input_data(task, channel).empty() ? -1 : 0;
 }
 
 std::string INPSTR(Task& task, int count, int channel) {
@@ -305,30 +315,13 @@ std::span<std::uint8_t> output_room(Task& task, int channel) {
     return {block.buffer + block.position, block.capacity - block.position};
 }
 
-void put_room(Task& task, int channel, std::size_t n) {
+void put_made(Task& task, int channel, std::size_t n) {
     if (n == 0) return;
     SETFH(task, channel);
     ChannelBlock& block = print_block(task);
-    const std::size_t room = block.capacity - block.position;
-    const std::size_t made = std::min(n, room + OUTPUT_SPARE);
+    block.position += static_cast<std::uint32_t>(n);
     block.dirty = true;
-    if (made < room) {
-        block.position += static_cast<std::uint32_t>(made);
-        return;
-    }
-    // The buffer is full: it goes out, and what ran into the spare room goes in after it.
-    std::uint8_t over[OUTPUT_SPARE];
-    std::memcpy(over, block.buffer + block.capacity, made - room);
-    block.position = block.capacity;
-    write_out(task, channel, block);
-    put_bytes(task, channel, over, made - room);
-}
-
-std::span<const std::uint8_t> input_span(Task& task, int channel) {
-    const ChannelBlock* in = open_block(task.channels, channel);
-    if (!in || in->mode != MODE_INPUT || in->valid <= in->position) return {};
-    const std::uint32_t last_is_ctrl_z = in->buffer[in->valid - 1] == CTRL_Z ? 1 : 0;
-    return {in->buffer + in->position, in->valid - in->position - last_is_ctrl_z};
+    if (block.position >= block.capacity) write_out(task, channel, block);
 }
 
 std::size_t unread_bytes(Task& task, int channel) {

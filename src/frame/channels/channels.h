@@ -38,6 +38,10 @@ void open_on_handle(Task& task, char mode, int channel, int handle);
 // owns the file and must know that it is whole, such as a batch run about to put it in place.
 int close_reporting(Task& task, int channel);
 
+// Run-time error `number` of a failure that concerns a channel, keeping the channel and the
+// operating system's error code (0 when it gave none) for a report that names the file.
+[[noreturn]] void channel_error(Task& task, int channel, int number, int os_error);
+
 // The zero-terminated form of a path that the file services are given.
 std::string cut_path(std::string_view path);
 
@@ -46,37 +50,33 @@ std::string cut_path(std::string_view path);
 bool same_file(std::string_view a, std::string_view b);
 
 // The block of an open channel, or nullptr.
-ChannelBlock* open_block(ChannelState& conv, int channel);
+ChannelBlock* open_block(ChannelState& channels, int channel);
 
-// ---- in bulk, for the byte loop ------------------------------------------------------------
+// ---- in bulk, for the conversion driver (frame/conversion/) ----------------------------------
 
-// The unread bytes of an input channel that EOF would call "not the end" without reading: all
-// of them but a Ctrl-Z as the buffer's last byte, whose fate depends on what follows. Empty
-// when the buffer is used up or the channel is not open for input.
-std::span<const std::uint8_t> input_span(Task& task, int channel);
+// The unread bytes of an input channel that are data by the end-of-file rule, reading the next
+// buffer (or looking past a Ctrl-Z that ends the buffer) when none are left: empty exactly
+// when EOF would say "the end", with the disk reads EOF would make. A channel not open for
+// input is run-time error 24. The bytes stay unread until take_input.
+std::span<const std::uint8_t> input_data(Task& task, int channel);
 
-// The bytes of an input channel's buffer not read yet, a last Ctrl-Z among them: what is left
-// when EOF has said "the end" is the Ctrl-Z that the end-of-file rule does not read.
-std::size_t unread_bytes(Task& task, int channel);
-
-// Marks the first `n` bytes of the input span as read.
+// Marks the first `n` bytes of the input data as read.
 void take_input(Task& task, int channel, std::size_t n);
+
+// The bytes of an input channel's buffer not taken yet: at the end of the input, the Ctrl-Z
+// that the end-of-file rule left unread, if any.
+std::size_t unread_bytes(Task& task, int channel);
 
 // Puts the bytes into an output channel as SETFH of the channel and a PRCHR per byte would:
 // the buffer is written out the moment its last byte goes in, and the errors are theirs.
 void put_bytes(Task& task, int channel, const std::uint8_t* bytes, std::size_t n);
 
-// Every channel buffer has this much spare room behind its end, so that a caller making its
-// bytes in place may run past the end of the room that output_room gives.
-constexpr std::size_t OUTPUT_SPARE = 512;
-
 // The free room of an output channel's buffer, for a caller that makes its bytes in place
-// rather than copy them in. They are put only when put_room says how many it made: up to the
-// room and OUTPUT_SPARE bytes beyond it. Selects the channel as SETFH does, with its errors.
+// rather than copy them in. Selects the channel as SETFH does, with its errors.
 std::span<std::uint8_t> output_room(Task& task, int channel);
 
-// Puts the first `n` bytes made in the room that output_room gave, as put_bytes would put
-// them: a buffer they fill is written out, and the bytes beyond it go into the next.
-void put_room(Task& task, int channel, std::size_t n);
+// Puts the first `n` bytes made in the room that output_room gave (no more than its size), as
+// put_bytes would put them: a buffer they fill is written out.
+void put_made(Task& task, int channel, std::size_t n);
 
 }  // namespace zepra
