@@ -132,12 +132,14 @@ void OPEN(Task& task, std::string_view mode, int channel, std::string_view path,
     } else if (letter == 'o') {
         prepare(task, channel, block, MODE_OUTPUT);
         dos::Result r = dos::open_file(name.c_str(), dos::ACCESS_WRITE);
-        if (r.ok) {
-            // Emptied in place, so that the file keeps its directory entry.
-            dos::write_file(static_cast<int>(r.value), nullptr, 0);
-        } else {
-            r = dos::create_file(name.c_str(), dos::ATTR_NORMAL);
+        // Emptied in place, so that the file keeps its directory entry. A file that could not
+        // be emptied so is created anew, which empties it too: what it held must not stay
+        // behind the new bytes.
+        if (r.ok && !dos::write_file(static_cast<int>(r.value), nullptr, 0).ok) {
+            dos::close_file(static_cast<int>(r.value));
+            r.ok = false;
         }
+        if (!r.ok) r = dos::create_file(name.c_str(), dos::ATTR_NORMAL);
         if (!r.ok) {
             abandon(task.channels, channel, block);
             channel_error(task, channel, -24, r.error);
@@ -347,8 +349,11 @@ std::int64_t LOF(Task& task, int channel) {
     ChannelBlock* block = open_block(task.channels, channel);
     if (!block) return 0;
     dos::Result end = dos::seek_file(block->handle, 0, dos::SEEK_FROM_END);
-    dos::seek_file(block->handle, static_cast<long long>(block->file_offset), dos::SEEK_FROM_START);
-    if (!end.ok) return 0;  // a pipe has no length
+    if (!end.ok) return 0;  // a pipe has no length, and the file pointer has not moved
+    const dos::Result back = dos::seek_file(
+        block->handle, static_cast<long long>(block->file_offset), dos::SEEK_FROM_START);
+    // Left at the end, the channel would read nothing of the file: a failed read.
+    if (!back.ok) channel_error(task, channel, -13, back.error);
     return static_cast<std::int64_t>(end.value);
 }
 

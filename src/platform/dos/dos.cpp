@@ -128,7 +128,10 @@ Result write_file(int handle, const void* buffer, std::size_t count) {
     SystemCalls& sys = system_calls();
     if (count == 0) {
         off_t at = sys.lseek(handle, 0, SEEK_CUR);
-        if (at < 0) return Result{true, 0, 0};  // a pipe or terminal has nothing to cut
+        if (at < 0) {
+            // A pipe or terminal has nothing to cut; for anything else the cut failed.
+            return errno == ESPIPE ? Result{true, 0, 0} : failure(errno);
+        }
         if (sys.ftruncate(handle, at) != 0 && errno != EINVAL && errno != EPERM) {
             return failure(errno);
         }
