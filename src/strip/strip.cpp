@@ -513,7 +513,12 @@ private:
                 m_temp.commit(m_options.sync, [&] { return !in_place || input_unchanged(); });
             if (why == ECANCELED) {
                 m_progress.interrupt();
-                complain(m_input_name, "was changed while it was converted; left as it was");
+                complain(
+                    m_input_name,
+                    m_look_error == 0
+                        ? "was changed while it was converted; left as it was"
+                        : std::string("cannot be looked at again to see that it is unchanged (") +
+                              std::strerror(m_look_error) + "); left as it was");
                 return REFUSED;
             }
             if (why != 0) channel_error(OUTPUT_CHANNEL, -24, why);
@@ -568,12 +573,17 @@ private:
 
     // The file at the path is still the one opened, with its size and change time as they
     // were when it was opened.
-    bool input_unchanged() const {
+    // A look that fails keeps the file too, and says why.
+    bool input_unchanged() {
         struct stat now {};
         struct stat named {};
-        return system_calls().fstat(m_watched.get(), &now) == 0 &&
-               system_calls().stat(m_job.input.c_str(), &named) == 0 && same_file(now, named) &&
-               now.st_size == m_read_st.st_size && now.st_ctim.tv_sec == m_read_st.st_ctim.tv_sec &&
+        if (system_calls().fstat(m_watched.get(), &now) != 0 ||
+            system_calls().stat(m_job.input.c_str(), &named) != 0) {
+            m_look_error = errno;
+            return false;
+        }
+        return same_file(now, named) && now.st_size == m_read_st.st_size &&
+               now.st_ctim.tv_sec == m_read_st.st_ctim.tv_sec &&
                now.st_ctim.tv_nsec == m_read_st.st_ctim.tv_nsec;
     }
 
@@ -627,6 +637,7 @@ private:
     std::string m_input_name;
     Handle m_watched{-1};
     struct stat m_read_st {};
+    int m_look_error = 0;
     TempFile m_temp;
     Output m_out;
     Handle m_out_handle{-1};

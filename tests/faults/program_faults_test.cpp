@@ -189,68 +189,26 @@ std::string model_of(std::size_t input_bytes) {
     return model::convert(input().substr(0, input_bytes));
 }
 
-struct IoFault {
-    const char* name;
-    Operation op;
-    Fault fault;
-    int skip;
-    std::size_t short_to;
-    int exit_code;
-    const char* box;
-    // What the output must hold: the conversion of this many input bytes, cut to this many
-    // output bytes (npos: all of it).
-    std::size_t converted;
-    std::size_t kept;
-    rlim_t file_limit = 0;  // a file-size limit (ulimit -f) in bytes instead of a seam fault
-};
-
-void PrintTo(const IoFault& f, std::ostream* os) { *os << f.name; }
-
-class ProgramIoFault : public FaultTest, public ::testing::WithParamInterface<IoFault> {};
-
-TEST_P(ProgramIoFault, ShowsTheErrorAndKeepsWhatWasWritten) {
-    const IoFault& f = GetParam();
+// Past the file-size limit (ulimit -f) a write fails (EFBIG) after the bytes below the limit:
+// the failed write's box, and what the disk took stays. (Every other failing call of the file
+// services is in the fault loop.)
+TEST_F(FaultTest, AFileSizeLimitIsAFailedWrite) {
     m_dir.write("in.txt", input());
     m_dir.write("out.txt", std::string(50000, 'o'));  // longer than anything the run writes
+    const rlim_t limit_bytes = 8 * BLOCK + 300;
     const int code = run_session(m_dir, std::string(START_RUN) + "dump box.json\nkey Enter\n", [&] {
-        if (f.file_limit == 0) {
-            platform::dos::testing::inject(f.op, f.fault, f.skip, 1, f.short_to);
-            return;
-        }
-        const rlimit limit{f.file_limit, f.file_limit};
+        const rlimit limit{limit_bytes, limit_bytes};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(93);
     });
-    EXPECT_EQ(code, f.exit_code);
-    EXPECT_TRUE(tree_has_text(dump_of(m_dir, "box.json"), f.box))
+    EXPECT_EQ(code, 243);
+    EXPECT_TRUE(tree_has_text(dump_of(m_dir, "box.json"), "ZEPRA Runtime Error -013"))
         << read_file(m_dir.path("box.json"));
-    std::string want = model_of(f.converted);
-    if (f.kept != std::string::npos) want.resize(f.kept);
+    std::string want = model_of(input().size());
+    want.resize(limit_bytes);
     const std::string got = read_file(m_dir.path("out.txt"));
     EXPECT_TRUE(got == want) << first_difference(got, want);
     EXPECT_TRUE(read_file(m_dir.path("in.txt")) == input());
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ProgramIoFault,
-    ::testing::Values(
-        // The third refill fails: the first two buffers were converted, and the termination
-        // sequence writes out what the output buffer held.
-        IoFault{"ReadFails", Operation::read, Fault::fail, 2, 0, 243, "ZEPRA Runtime Error -013",
-                2 * BLOCK, std::string::npos},
-        // The third write-out fails: two blocks stand in the file; the failed buffer is not
-        // written again at the end.
-        IoFault{"WriteFails", Operation::write, Fault::fail, 2, 0, 243, "ZEPRA Runtime Error -013",
-                input().size(), 2 * BLOCK},
-        // The disk fills at the third block: the file holds the two blocks before it and
-        // whatever part of the third the disk took.
-        IoFault{"DiskFillsAtABlock", Operation::write, Fault::short_count, 2, 0, 228,
-                "ZEPRA Runtime Error -028", input().size(), 2 * BLOCK},
-        IoFault{"DiskFillsInsideABlock", Operation::write, Fault::short_count, 4, 700, 228,
-                "ZEPRA Runtime Error -028", input().size(), 4 * BLOCK + 700},
-        // Past the file-size limit a write fails (EFBIG) after the bytes below the limit.
-        IoFault{"FileSizeLimit", Operation::write, Fault::fail, 0, 0, 243,
-                "ZEPRA Runtime Error -013", input().size(), 8 * BLOCK + 300, 8 * BLOCK + 300}),
-    [](const ::testing::TestParamInfo<IoFault>& p) { return std::string(p.param.name); });
 
 // A stop request (SIGTERM) never turns a run-time error into success: whether it was pending
 // when the error came or comes while the error's box is shown, the program ends with the
