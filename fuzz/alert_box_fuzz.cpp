@@ -137,9 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ended = true;  // the platform shut the program down while the box was open
         }
         if (!ended) {
-            bool ok = false;
-            const auto layout =
-                zepra::layout_alert(type, text, buttons, 8, 16, 32, 32, 640, 480, &ok);
+            const auto layout = zepra::layout_alert(type, text, buttons, zepra::AlertMetrics{});
+            const bool ok = layout.built;
             if (!ok && result != -1) fail("a box without labels gave", result);
             if (ok &&
                 !(result == 0 || result == 2 || (result >= 1 && result <= layout.button_count)))

@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = rest.substr(0, zero);
     const std::string buttons = zero == std::string::npos ? std::string() : rest.substr(zero + 1);
 
-    bool ok = false;
-    const zepra::AlertLayout a =
-        zepra::layout_alert(type, text, buttons, bx, by, icon, icon, screen_w, screen_h, &ok);
+    const zepra::AlertLayout a = zepra::layout_alert(
+        type, text, buttons, zepra::AlertMetrics{bx, by, icon, icon, screen_w, screen_h});
+    const bool ok = a.built;
 
     // What the first 240 characters of the labels hold, counted here from scratch.
     const std::string used_labels = buttons.substr(0, 240);

@@ -32,9 +32,8 @@ class AlertLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(AlertLayout, FollowsTheFormulas) {
     const LayoutCase& c = GetParam();
-    bool ok = false;
-    const auto a = layout_alert(c.type, c.text, c.buttons, 8, 16, 32, 32, 640, 480, &ok);
-    ASSERT_TRUE(ok) << c.name;
+    const auto a = layout_alert(c.type, c.text, c.buttons, AlertMetrics{});
+    ASSERT_TRUE(a.built) << c.name;
     EXPECT_EQ(a.lines, c.lines) << c.name;
     EXPECT_EQ(a.longest_line, c.longest) << c.name;
     EXPECT_EQ(a.button_count, c.buttons_n) << c.name;
@@ -63,10 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     zepra::testing::NamedCase{});
 
 TEST(AlertLayoutDetails, WorkedExampleGeometry) {
-    bool ok = false;
-    const auto a =
-        layout_alert(1, "File NOT Found - Fatal Error!", "Abort!", 8, 16, 32, 32, 640, 480, &ok);
-    ASSERT_TRUE(ok);
+    const auto a = layout_alert(1, "File NOT Found - Fatal Error!", "Abort!", AlertMetrics{});
+    ASSERT_TRUE(a.built);
     EXPECT_EQ(a.icon_w, 48);
     EXPECT_EQ(a.icon_h, 44);
     EXPECT_EQ(a.x, 170);
@@ -83,38 +80,34 @@ TEST(AlertLayoutDetails, WorkedExampleGeometry) {
 }
 
 TEST(AlertLayoutDetails, TextAndLabelParsing) {
-    bool ok = false;
-    auto a = layout_alert(0, "x\\|y|\\\\z", "_Yes|_No", 8, 16, 32, 32, 640, 480, &ok);
-    ASSERT_TRUE(ok);
+    auto a = layout_alert(0, "x\\|y|\\\\z", "_Yes|_No", AlertMetrics{});
+    ASSERT_TRUE(a.built);
     EXPECT_EQ(a.joined_text, "x|y\r\n\\z\r\n");
     EXPECT_EQ(a.labels, (std::vector<std::string>{"&Yes", "&No"}));
 
     for (const char* empty : {"", "|", "||||", "|||||||||||"}) {
-        layout_alert(1, "text", empty, 8, 16, 32, 32, 640, 480, &ok);
-        EXPECT_FALSE(ok) << '"' << empty << '"';
+        EXPECT_FALSE(layout_alert(1, "text", empty, AlertMetrics{}).built) << '"' << empty << '"';
     }
 }
 
 TEST(AlertLayoutDetails, InputBeyondTheStorageLimitsStaysInsideItsBuffers) {
-    bool ok = false;
-    auto a = layout_alert(0, "ends in a backslash\\", "OK", 8, 16, 32, 32, 640, 480, &ok);
-    EXPECT_TRUE(ok);
+    auto a = layout_alert(0, "ends in a backslash\\", "OK", AlertMetrics{});
+    EXPECT_TRUE(a.built);
     EXPECT_EQ(a.joined_text, "ends in a backslash\\\r\n");
 
     std::string many_lines;
     for (int i = 0; i < 300; ++i) many_lines += "l|";
-    a = layout_alert(0, many_lines, "OK", 8, 16, 32, 32, 640, 480, &ok);
-    EXPECT_TRUE(ok);
+    a = layout_alert(0, many_lines, "OK", AlertMetrics{});
+    EXPECT_TRUE(a.built);
     EXPECT_EQ(a.lines, 301);
 
     const std::string long_labels = std::string(100, 'a') + "|" + std::string(100, 'b');
-    a = layout_alert(0, "t", long_labels, 8, 16, 32, 32, 640, 480, &ok);
-    EXPECT_TRUE(ok);
+    a = layout_alert(0, "t", long_labels, AlertMetrics{});
+    EXPECT_TRUE(a.built);
     EXPECT_EQ(a.button_chars, 102);
     EXPECT_LT(a.x, 0) << "wider than the screen: centred off both edges";
 
-    a = layout_alert(0, std::string(5000, 'q'), std::string(1000, 'b'), 8, 16, 32, 32, 640, 480,
-                     &ok);
+    a = layout_alert(0, std::string(5000, 'q'), std::string(1000, 'b'), AlertMetrics{});
     EXPECT_EQ(a.longest_line, 1000) << "only the first 1000 characters of the text";
     EXPECT_EQ(a.button_chars, 242) << "only the first 240 characters of the labels";
 }

@@ -115,8 +115,10 @@ void track_press(Task& task, HWND box, const MSG& msg) {
 
 }  // namespace
 
-AlertLayout layout_alert(int type, const std::string& text, const std::string& buttons, int bx,
-                         int by, int icon_cx, int icon_cy, int screen_w, int screen_h, bool* ok) {
+AlertLayout layout_alert(int type, const std::string& text, const std::string& buttons,
+                         const AlertMetrics& metrics) {
+    const int bx = metrics.base_x;
+    const int by = metrics.base_y;
     AlertLayout a;
     const std::vector<std::string> lines = split_lines(text.substr(0, TEXT_AREA));
     a.labels = split_labels(buttons.substr(0, BUTTONS_AREA));
@@ -128,15 +130,15 @@ AlertLayout layout_alert(int type, const std::string& text, const std::string& b
     for (const std::string& label : a.labels)
         longest_label = std::max(longest_label, static_cast<int>(label.size()));
     a.button_chars = longest_label + 2;
-    *ok = a.button_chars > 2;
-    if (!*ok) return a;
+    a.built = a.button_chars > 2;
+    if (!a.built) return a;
 
     const int B = a.button_chars;
     const int n = a.button_count;
     const int L = a.lines;
     if (has_icon(type)) {
-        a.icon_w = icon_cx + 16;
-        a.icon_h = icon_cy + 12;
+        a.icon_w = metrics.icon_w + 16;
+        a.icon_h = metrics.icon_h + 12;
     }
     int R = ((B + 1) * n + 2) * bx;
     int H = (L + 4) * by;
@@ -156,8 +158,8 @@ AlertLayout layout_alert(int type, const std::string& text, const std::string& b
 
     a.w = W;
     a.h = H;
-    a.x = floor_div(screen_w - W, 2);
-    a.y = floor_div(screen_h - H, 2);
+    a.x = floor_div(metrics.screen_w - W, 2);
+    a.y = floor_div(metrics.screen_h - H, 2);
     a.text_x = tx;
     a.text_y = by / 2;
     a.text_w = static_cast<int>(a.joined_text.size()) * bx;
@@ -178,13 +180,11 @@ int ALERT(Task& task, int type, const std::string& text, int default_button,
     while (peek_event(task)) {}
 
     const LONG units = GetDialogBaseUnits();
-    const int bx = LOWORD(static_cast<DWORD>(units));
-    const int by = HIWORD(static_cast<DWORD>(units));
-    bool ok = false;
-    const AlertLayout a = layout_alert(type, text, buttons, bx, by, GetSystemMetrics(SM_CXICON),
-                                       GetSystemMetrics(SM_CYICON), GetSystemMetrics(SM_CXSCREEN),
-                                       GetSystemMetrics(SM_CYSCREEN), &ok);
-    if (!ok) return -1;
+    const AlertMetrics metrics{LOWORD(static_cast<DWORD>(units)), HIWORD(static_cast<DWORD>(units)),
+                               GetSystemMetrics(SM_CXICON),       GetSystemMetrics(SM_CYICON),
+                               GetSystemMetrics(SM_CXSCREEN),     GetSystemMetrics(SM_CYSCREEN)};
+    const AlertLayout a = layout_alert(type, text, buttons, metrics);
+    if (!a.built) return -1;
 
     const HWND box = CreateWindow(c.alert_class.c_str(), "", 0x90400002u, a.x, a.y, a.w, a.h, 0, 0,
                                   c.instance, &task);

@@ -29,10 +29,19 @@ struct AlertLayout {
     int icon_x = 0, icon_y = 0;
     std::string joined_text;          // the lines with CR LF after each
     std::vector<std::string> labels;  // with '&' for '_'
+    bool built = false;               // false when every label is empty: no box is made
 };
 
-// Parses and lays out; `ok` is false when every label is empty (the box is not built).
-AlertLayout layout_alert(int type, const std::string& text, const std::string& buttons, int bx,
-                         int by, int icon_cx, int icon_cy, int screen_w, int screen_h, bool* ok);
+// What the box is laid out on: the dialog base units, the icon's size and the screen's (the
+// platform's, on its VGA screen, unless given).
+struct AlertMetrics {
+    int base_x = 8, base_y = 16;
+    int icon_w = 32, icon_h = 32;
+    int screen_w = 640, screen_h = 480;
+};
+
+// Parses the text and the labels and lays the box out.
+AlertLayout layout_alert(int type, const std::string& text, const std::string& buttons,
+                         const AlertMetrics& metrics);
 
 }  // namespace zepra
