@@ -13,10 +13,10 @@
 // byte, one buffer exactly, one byte past it, and many buffers.
 
 #include "fault_fixture.h"
-#include "monkey/conversion_model.h"
 #include "platform/screen/screen.h"
 #include "program/program.h"
 #include "strip/strip.h"
+#include "support/rules_model.h"
 
 #include <nlohmann/json.hpp>
 
