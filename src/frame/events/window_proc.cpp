@@ -178,10 +178,149 @@ int resolve_command(HWND dialog) {
 }
 
 void push_key(Task& task, std::int16_t code, std::uint16_t word) {
-    EventState& c = task.events;
-    if (c.key_count >= KEY_BUFFER_SIZE) return;  // a full buffer drops the key
-    c.keys[std::size_t(c.key_count++)] = KeyEntry{code, word};
+    EventState& events = task.events;
+    if (events.key_count >= KEY_BUFFER_SIZE) return;  // a full buffer drops the key
+    events.keys[std::size_t(events.key_count++)] = KeyEntry{code, word};
 }
+
+namespace {
+
+// A message as the procedure got it. What is not the system's own goes on to the default
+// procedure, the dialog manager's while the frame is in dialog mode (as it was when the
+// message came), for a window that still exists.
+struct Message {
+    HWND hwnd;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+    bool dialog_mode;
+
+    LRESULT by_default() const {
+        if (!IsWindow(hwnd)) return 0;
+        return dialog_mode ? DefDlgProc(hwnd, message, wparam, lparam)
+                           : DefWindowProc(hwnd, message, wparam, lparam);
+    }
+};
+
+// A command: the event record says which, and whether it came from a control, a menu (or an
+// accelerator) or a dialog; Enter in a dialog (id 0, no control) is resolved to a button.
+LRESULT on_command(Task& task, const Message& m) {
+    EventState& events = task.events;
+    auto& ev = events.event;
+    int id = m.wparam;
+    ev[EV_COMMAND_ID] = m.wparam;
+    ev[EV_MESSAGE] = m.message;
+    ev[EV_WPARAM] = m.wparam;
+    ev[EV_LPARAM] = m.lparam;
+    ev[EV_HWND] = m.hwnd;
+    ev[EV_DIALOG] = 0;
+    ev[EV_CONTROL] = 0;
+    ev[EV_KIND] = KIND_CONTROL;
+    const WORD notification = HIWORD(static_cast<DWORD>(m.lparam));
+    const WORD control = LOWORD(static_cast<DWORD>(m.lparam));
+    if (m.dialog_mode && m.wparam == 0 && m.lparam == 0) {
+        id = resolve_command(m.hwnd);
+        ev[EV_COMMAND_ID] = id;
+    } else if (notification == 1 || control == 0) {
+        ev[EV_KIND] = KIND_MENU;
+    }
+    if (m.dialog_mode && IsWindow(m.hwnd)) {
+        const int d = command_dialog(task, m.hwnd);
+        if (d >= 0) {
+            ev[EV_DIALOG] = d;
+            ev[EV_CONTROL] = id;
+            if (d == ALERT_DIALOG && notification == 0) events.alert_result = id;
+        }
+    }
+    return m.by_default();
+}
+
+LRESULT on_end_session(Task& task, const Message& m) {
+    EventState& events = task.events;
+    if (!m.wparam) return m.by_default();
+    // At a key wait the end of the session is the answer the wait waits for: the run goes on
+    // as after a key and converts the rest, and the program ends at the WM_QUIT that follows,
+    // when it next takes a message.
+    if (events.key_waiting) {
+        events.shutdown_answered = true;
+        return 0;
+    }
+    // Elsewhere the program ends here, through the termination sequence, so that every
+    // channel's buffered output reaches its file before the process goes.
+    terminate(task, events.shutdown_exit_code);
+}
+
+LRESULT on_key_down(Task& task, const Message& m) {
+    if (m.dialog_mode) return m.by_default();
+    task.events.event[EV_KIND] = KIND_KEY;
+    if (is_special_key(m.wparam)) {
+        push_key(task, static_cast<std::int16_t>(-static_cast<int>(m.wparam)),
+                 static_cast<std::uint16_t>(scan_code(m.lparam) * 256 + (m.wparam & 0xFF)));
+    }
+    return m.by_default();
+}
+
+LRESULT on_char(Task& task, const Message& m) {
+    auto& ev = task.events.event;
+    const int ch = m.wparam & 0xFF;
+    const int word = scan_code(m.lparam) * 256 + ch;
+    ev[EV_KIND] = KIND_KEY;
+    ev[EV_DIALOG] = word;
+    ev[EV_CONTROL] = 0;
+    if (!m.dialog_mode)
+        push_key(task, static_cast<std::int16_t>(ch), static_cast<std::uint16_t>(word));
+    return m.by_default();
+}
+
+// A new size: the event, and the output size of the current window.
+LRESULT on_size(Task& task, const Message& m) {
+    auto& ev = task.events.event;
+    ev[EV_KIND] = m.wparam == SIZE_MINIMIZED   ? KIND_MINIMIZED
+                  : m.wparam == SIZE_MAXIMIZED ? KIND_MAXIMIZED
+                                               : KIND_SIZED;
+    ev[EV_P9] = m.wparam;
+    ev[EV_P7] = LOWORD(static_cast<DWORD>(m.lparam));
+    ev[EV_P8] = HIWORD(static_cast<DWORD>(m.lparam));
+    if (m.hwnd != 0 && m.hwnd == task.windows.current_window) {
+        task.windows.output_width = ev[EV_P7];
+        task.windows.output_height = ev[EV_P8];
+    }
+    return m.by_default();
+}
+
+// The alert box is light grey under its text and buttons.
+LRESULT on_erase_background(Task& task, const Message& m) {
+    if (m.hwnd != task.dialog.dialogs[ALERT_DIALOG].window) return m.by_default();
+    RECT r{};
+    GetClientRect(m.hwnd, &r);
+    FillRect(static_cast<HDC>(m.wparam), &r, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    return 0;
+}
+
+// The colours of a dialog's buttons and texts: the alert's grey, or the dialog's fill brush.
+LRESULT on_control_colour(Task& task, const Message& m) {
+    const WORD type = HIWORD(static_cast<DWORD>(m.lparam));
+    if (type != CTLCOLOR_BTN && type != CTLCOLOR_DLG && type != CTLCOLOR_STATIC)
+        return m.by_default();
+    const HDC dc = static_cast<HDC>(m.wparam);
+    const int d = dialog_number(task, m.hwnd);
+    if (d == ALERT_DIALOG) {
+        SetBkMode(dc, TRANSPARENT);
+        return GetStockObject(LTGRAY_BRUSH);
+    }
+    if (d >= 0) {
+        const HBRUSH fill = task.dialog.dialogs[std::size_t(d)].fill;
+        if (fill != 0) {
+            UnrealizeObject(fill);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, RGB(0, 0, 0));
+            return fill;
+        }
+    }
+    return m.by_default();
+}
+
+}  // namespace
 
 LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
@@ -191,144 +330,46 @@ LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     Task* bound = task_of(hwnd);
     if (bound == nullptr) return IsWindow(hwnd) ? DefWindowProc(hwnd, message, wparam, lparam) : 0;
     Task& task = *bound;
-    EventState& c = task.events;
-    auto& ev = c.event;
-    const bool dialog_mode = c.dialog_mode;
-
-    auto default_handling = [&]() -> LRESULT {
-        if (!IsWindow(hwnd)) return 0;
-        return dialog_mode ? DefDlgProc(hwnd, message, wparam, lparam)
-                           : DefWindowProc(hwnd, message, wparam, lparam);
-    };
+    const Message m{hwnd, message, wparam, lparam, task.events.dialog_mode};
 
     switch (message) {
-    case WM_COMMAND: {
-        int id = wparam;
-        ev[EV_COMMAND_ID] = wparam;
-        ev[EV_MESSAGE] = message;
-        ev[EV_WPARAM] = wparam;
-        ev[EV_LPARAM] = lparam;
-        ev[EV_HWND] = hwnd;
-        ev[EV_DIALOG] = 0;
-        ev[EV_CONTROL] = 0;
-        ev[EV_KIND] = KIND_CONTROL;
-        const WORD notification = HIWORD(static_cast<DWORD>(lparam));
-        const WORD control = LOWORD(static_cast<DWORD>(lparam));
-        if (dialog_mode && wparam == 0 && lparam == 0) {
-            id = resolve_command(hwnd);
-            ev[EV_COMMAND_ID] = id;
-        } else if (notification == 1 || control == 0) {
-            ev[EV_KIND] = KIND_MENU;
-        }
-        if (dialog_mode && IsWindow(hwnd)) {
-            const int d = command_dialog(task, hwnd);
-            if (d >= 0) {
-                ev[EV_DIALOG] = d;
-                ev[EV_CONTROL] = id;
-                if (d == ALERT_DIALOG && notification == 0) c.alert_result = id;
-            }
-        }
-        return default_handling();
-    }
+    case WM_COMMAND:
+        return on_command(task, m);
     case WM_CLOSE:
-        if (dialog_mode) return default_handling();
-        ev[EV_KIND] = KIND_CLOSE;
+        if (m.dialog_mode) return m.by_default();
+        task.events.event[EV_KIND] = KIND_CLOSE;
         return 0;  // a close request never destroys a system window
     case WM_QUERYENDSESSION:
         if (InSendMessage()) PostMessage(hwnd, message, wparam, lparam);
         return 1;
     case WM_ENDSESSION:
-        if (!wparam) return default_handling();
-        // At a key wait the end of the session is the answer the wait waits for: the run goes
-        // on as after a key and converts the rest, and the program ends at the WM_QUIT that
-        // follows, when it next takes a message.
-        if (c.key_waiting) {
-            c.shutdown_answered = true;
-            return 0;
-        }
-        // Elsewhere the program ends here, through the termination sequence, so that every
-        // channel's buffered output reaches its file before the process goes.
-        terminate(task, c.shutdown_exit_code);
+        return on_end_session(task, m);
     case WM_KEYDOWN:
-        if (dialog_mode) return default_handling();
-        ev[EV_KIND] = KIND_KEY;
-        if (is_special_key(wparam)) {
-            push_key(task, static_cast<std::int16_t>(-static_cast<int>(wparam)),
-                     static_cast<std::uint16_t>(scan_code(lparam) * 256 + (wparam & 0xFF)));
-        }
-        return default_handling();
-    case WM_CHAR: {
-        const int ch = wparam & 0xFF;
-        const int word = scan_code(lparam) * 256 + ch;
-        ev[EV_KIND] = KIND_KEY;
-        ev[EV_DIALOG] = word;
-        ev[EV_CONTROL] = 0;
-        if (!dialog_mode)
-            push_key(task, static_cast<std::int16_t>(ch), static_cast<std::uint16_t>(word));
-        return default_handling();
-    }
-    case WM_SIZE: {
-        ev[EV_KIND] = wparam == SIZE_MINIMIZED   ? KIND_MINIMIZED
-                      : wparam == SIZE_MAXIMIZED ? KIND_MAXIMIZED
-                                                 : KIND_SIZED;
-        ev[EV_P9] = wparam;
-        ev[EV_P7] = LOWORD(static_cast<DWORD>(lparam));
-        ev[EV_P8] = HIWORD(static_cast<DWORD>(lparam));
-        if (hwnd != 0 && hwnd == task.windows.current_window) {
-            task.windows.output_width = ev[EV_P7];
-            task.windows.output_height = ev[EV_P8];
-        }
-        return default_handling();
-    }
+        return on_key_down(task, m);
+    case WM_CHAR:
+        return on_char(task, m);
+    case WM_SIZE:
+        return on_size(task, m);
     case WM_PAINT:
         on_paint(task, hwnd);
         return 0;
     case WM_ERASEBKGND:
-        if (hwnd == task.dialog.dialogs[ALERT_DIALOG].window) {
-            RECT r{};
-            GetClientRect(hwnd, &r);
-            FillRect(static_cast<HDC>(wparam), &r,
-                     static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
-            return 0;
-        }
-        return default_handling();
-    case WM_CTLCOLOR: {
-        const WORD type = HIWORD(static_cast<DWORD>(lparam));
-        if (type != CTLCOLOR_BTN && type != CTLCOLOR_DLG && type != CTLCOLOR_STATIC)
-            return default_handling();
-        const HDC dc = static_cast<HDC>(wparam);
-        const int d = dialog_number(task, hwnd);
-        if (d == ALERT_DIALOG) {
-            SetBkMode(dc, TRANSPARENT);
-            return GetStockObject(LTGRAY_BRUSH);
-        }
-        if (d >= 0) {
-            const HBRUSH fill = task.dialog.dialogs[std::size_t(d)].fill;
-            if (fill != 0) {
-                UnrealizeObject(fill);
-                SetBkMode(dc, TRANSPARENT);
-                SetTextColor(dc, RGB(0, 0, 0));
-                return fill;
-            }
-        }
-        return default_handling();
-    }
+        return on_erase_background(task, m);
+    case WM_CTLCOLOR:
+        return on_control_colour(task, m);
     case WM_SETFOCUS:
         make_caret(hwnd);
-        return default_handling();
+        return m.by_default();
     case WM_NCHITTEST: {
-        const LRESULT hit = default_handling();
+        const LRESULT hit = m.by_default();
         if (hit == HTCLIENT) SetCursor(LoadCursor(0, IDC_ARROW));
         return hit;
     }
     case WM_INITDIALOG:
         return 1;
     default:
-        if (is_mouse_message(message)) {
-            on_mouse(task, hwnd, message, wparam);
-            return default_handling();
-        }
-        return default_handling();
+        if (is_mouse_message(message)) on_mouse(task, hwnd, message, wparam);
+        return m.by_default();
     }
 }
 
