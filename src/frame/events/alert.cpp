@@ -176,7 +176,7 @@ AlertLayout layout_alert(int type, const std::string& text, const std::string& b
 
 int ALERT(Task& task, int type, const std::string& text, int default_button,
           const std::string& buttons) {
-    EventState& c = task.events;
+    EventState& events = task.events;
     while (peek_event(task)) {}
 
     const LONG units = GetDialogBaseUnits();
@@ -186,17 +186,17 @@ int ALERT(Task& task, int type, const std::string& text, int default_button,
     const AlertLayout a = layout_alert(type, text, buttons, metrics);
     if (!a.built) return -1;
 
-    const HWND box = CreateWindow(c.alert_class.c_str(), "", 0x90400002u, a.x, a.y, a.w, a.h, 0, 0,
-                                  c.instance, &task);
+    const HWND box = CreateWindow(events.alert_class.c_str(), "", 0x90400002u, a.x, a.y, a.w, a.h,
+                                  0, 0, events.instance, &task);
     if (box == 0) raise_error(task, -12);
     task.dialog.dialogs[ALERT_DIALOG].window = box;
-    c.alert_result = -1;
-    c.alert_buttons = a.button_count;
+    events.alert_result = -1;
+    events.alert_buttons = a.button_count;
 
     const HGDIOBJ font = GetStockObject(SYSTEM_FONT);
     const HWND text_control =
         CreateWindow("Static", a.joined_text.c_str(), 0x50000000u, a.text_x, a.text_y, a.text_w,
-                     a.text_h, box, 0, c.instance, nullptr);
+                     a.text_h, box, 0, events.instance, nullptr);
     if (text_control != 0) SendMessage(text_control, WM_SETFONT, font, 0);
     HWND default_control = 0;
     for (int i = 0; i < a.button_count; ++i) {
@@ -205,7 +205,7 @@ int ALERT(Task& task, int type, const std::string& text, int default_button,
         const HWND button =
             CreateWindow("Button", a.labels[std::size_t(i)].c_str(), style,
                          a.button_x0 + i * a.button_step, a.button_y, a.button_w, a.button_h, box,
-                         static_cast<HMENU>(i + 1), c.instance, nullptr);
+                         static_cast<HMENU>(i + 1), events.instance, nullptr);
         if (button != 0) SendMessage(button, WM_SETFONT, font, 0);
         if (is_default) default_control = button;
     }
@@ -223,24 +223,24 @@ int ALERT(Task& task, int type, const std::string& text, int default_button,
     for (;;) {
         MSG msg{};
         if (!GetMessage(&msg, box, 0, 0)) terminate(task, 0);  // the session is ending
-        c.dialog_mode = true;
+        events.dialog_mode = true;
         const bool taken = IsDialogMessage(box, &msg) != 0;
         if (!taken) DispatchMessage(&msg);
-        c.dialog_mode = false;
-        if (c.alert_result > 0) break;
+        events.dialog_mode = false;
+        if (events.alert_result > 0) break;
         if (msg.message == WM_PAINT && msg.hwnd == box && icon != 0) {
             const HDC dc = GetDC(box);
             DrawIcon(dc, a.icon_x, a.icon_y, icon);
             ReleaseDC(box, dc);
         }
         if (msg.message == WM_LBUTTONDOWN) track_press(task, box, msg);
-        if (c.alert_result >= 0) break;
+        if (events.alert_result >= 0) break;
     }
 
-    const int result = c.alert_result;
+    const int result = events.alert_result;
     DestroyWindow(box);
     ReleaseCapture();
-    c.alert_buttons = 0;
+    events.alert_buttons = 0;
     task.dialog.dialogs[ALERT_DIALOG].window = 0;
     return result;
 }

@@ -28,12 +28,12 @@ bool offer_to_dialogs(Task& task, MSG& msg) {
 }  // namespace
 
 void route_message(Task& task, MSG& msg) {
-    EventState& c = task.events;
-    c.reference_time = msg.time;
+    EventState& events = task.events;
+    events.reference_time = msg.time;
     // The platform posts WM_QUIT only when the session ends; the program has no window left
     // to be asked, so it ends the same way a shut-down does.
     if (msg.message == WM_QUIT) terminate(task, 0);
-    auto& ev = c.event;
+    auto& ev = events.event;
     ev[EV_MESSAGE] = msg.message;
     ev[EV_WPARAM] = msg.wParam;
     ev[EV_LPARAM] = msg.lParam;
@@ -48,9 +48,9 @@ void route_message(Task& task, MSG& msg) {
 }
 
 void finish_routing(Task& task, const MSG& msg) {
-    EventState& c = task.events;
-    auto& ev = c.event;
-    ev[EV_MOUSE_KEYS] = c.mouse_keys;
+    EventState& events = task.events;
+    auto& ev = events.event;
+    ev[EV_MOUSE_KEYS] = events.mouse_keys;
     const int n = window_number(task, msg.hwnd);
     if (n > 0) ev[EV_WINDOW_NUMBER] = n;
     if (ev[EV_KIND] == KIND_REDRAW && n != NO_WINDOW)
@@ -73,26 +73,26 @@ bool peek_event(Task& task) {
 }
 
 Handler handler_for(const Task& task, int kind) {
-    const EventState& c = task.events;
+    const EventState& events = task.events;
     Handler chosen = nullptr;
     switch (kind) {
     case KIND_NONE:
         return nullptr;
     case KIND_KEY:
-        chosen = c.on_key;
+        chosen = events.on_key;
         break;
     case KIND_MOUSE:
     case KIND_MOUSE_DRAG:
-        chosen = c.on_button;
+        chosen = events.on_button;
         break;
     case KIND_MENU:
-        chosen = c.on_menu;
+        chosen = events.on_menu;
         break;
     default:
-        chosen = c.on_message;
+        chosen = events.on_message;
         break;
     }
-    return chosen != nullptr ? chosen : c.on_message;
+    return chosen != nullptr ? chosen : events.on_message;
 }
 
 void PEEKEVENT(Task& task) { peek_event(task); }

@@ -42,24 +42,24 @@ void break_check(Task& task, int stored_before) {
 }  // namespace
 
 std::int32_t KEYGET(Task& task) {
-    EventState& c = task.events;
-    const int stored_before = c.key_count;   // the wait takes keys only when it ends
-    const FlagScope waiting(c.key_waiting);  // marks the wait for the window procedure
+    EventState& events = task.events;
+    const int stored_before = events.key_count;   // the wait takes keys only when it ends
+    const FlagScope waiting(events.key_waiting);  // marks the wait for the window procedure
     for (;;) {
         break_check(task, stored_before);
         // The platform's shut-down answers the wait as a key would (with no key word).
-        if (c.shutdown_answered) return 0;
+        if (events.shutdown_answered) return 0;
 
-        if (c.key_count > 0) return c.keys[std::size_t(--c.key_count)].word;
+        if (events.key_count > 0) return events.keys[std::size_t(--events.key_count)].word;
 
-        c.event.fill(0);
+        events.event.fill(0);
         MSG msg{};
         while (PeekMessage(&msg, 0, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE))
-            c.reference_time = msg.time;
-        if (c.shutdown_answered) return 0;
+            events.reference_time = msg.time;
+        if (events.shutdown_answered) return 0;
         if (PeekMessage(&msg, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
             route_message(task, msg);
-        } else if (GetCurrentTime() - c.reference_time >= IDLE_LIMIT_MS) {
+        } else if (GetCurrentTime() - events.reference_time >= IDLE_LIMIT_MS) {
             while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
                 route_message(task, msg);
                 finish_routing(task, msg);

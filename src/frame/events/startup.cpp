@@ -32,11 +32,11 @@ public:
 void reset_frame_state(Task& task) {
     reset_windows(task);
     task.dialog.current = 0;
-    EventState& c = task.events;
-    c.dialog_mode = false;
-    c.break_flag = false;
-    c.key_count = 0;
-    c.event.fill(0);
+    EventState& events = task.events;
+    events.dialog_mode = false;
+    events.break_flag = false;
+    events.key_count = 0;
+    events.event.fill(0);
 }
 
 }  // namespace
@@ -60,11 +60,11 @@ void close_frame(Task& task) {
 }
 
 bool start_up(Task& task) {
-    EventState& c = task.events;
-    c.instance = InitTask();
+    EventState& events = task.events;
+    events.instance = InitTask();
     WaitEvent(0);
-    InitApp(c.instance);
-    if (c.register_resources != nullptr) c.register_resources(c.instance);
+    InitApp(events.instance);
+    if (events.register_resources != nullptr) events.register_resources(events.instance);
     register_classes(task);
 
     const HDC screen = GetDC(0);
@@ -75,12 +75,12 @@ bool start_up(Task& task) {
 
     RECT desktop{};
     GetClientRect(GetDesktopWindow(), &desktop);
-    c.screen_width = desktop.right - desktop.left;
-    c.screen_height = desktop.bottom - desktop.top;
+    events.screen_width = desktop.right - desktop.left;
+    events.screen_height = desktop.bottom - desktop.top;
 
     reset_frame_state(task);
 
-    c.cpu386 = (GetWinFlags() & WF_CPU286) == 0;
+    events.cpu386 = (GetWinFlags() & WF_CPU286) == 0;
 
     // The processor's divide trap is divide() (runtime_error.h), through which an integer
     // division reports a zero divisor or an overflowing quotient as run-time error 1. Then the
@@ -89,7 +89,7 @@ bool start_up(Task& task) {
 
     task.close_windows = &close_frame;
     if (task.error_box == nullptr) task.error_box = &message_box_error_box();
-    return c.cpu386;
+    return events.cpu386;
 }
 
 namespace {

@@ -71,43 +71,43 @@ int command_dialog(const Task& task, HWND hwnd) {
 }
 
 LRESULT on_mouse(Task& task, HWND hwnd, UINT message, WPARAM wparam) {
-    EventState& c = task.events;
+    EventState& events = task.events;
     switch (message) {
     case WM_LBUTTONDBLCLK:
-        c.mouse_keys |= 0x08;
+        events.mouse_keys |= 0x08;
         break;
     case WM_RBUTTONDBLCLK:
-        c.mouse_keys |= 0x10;
+        events.mouse_keys |= 0x10;
         break;
     case WM_MBUTTONDBLCLK:
-        c.mouse_keys |= 0x20;
+        events.mouse_keys |= 0x20;
         break;
     default:
-        c.mouse_keys = ((wparam & MK_LBUTTON) ? 1 : 0) | ((wparam & MK_RBUTTON) ? 2 : 0) |
-                       ((wparam & MK_MBUTTON) ? 4 : 0);
+        events.mouse_keys = ((wparam & MK_LBUTTON) ? 1 : 0) | ((wparam & MK_RBUTTON) ? 2 : 0) |
+                            ((wparam & MK_MBUTTON) ? 4 : 0);
     }
     const int n = window_number(task, hwnd);
-    c.event[EV_KIND] = KIND_MOUSE;
-    c.event[EV_P7] = n > 0 ? n : 0;
+    events.event[EV_KIND] = KIND_MOUSE;
+    events.event[EV_P7] = n > 0 ? n : 0;
     const bool button_down = (wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
     if (button_down && n != NO_WINDOW && n == task.windows.current)
-        c.event[EV_KIND] = KIND_MOUSE_DRAG;
+        events.event[EV_KIND] = KIND_MOUSE_DRAG;
     return 0;
 }
 
 void on_paint(Task& task, HWND hwnd) {
-    EventState& c = task.events;
+    EventState& events = task.events;
     PAINTSTRUCT ps{};
     BeginPaint(hwnd, &ps);
     const RECT& r = ps.rcPaint;
-    c.event[EV_P7] = r.left;
-    c.event[EV_P8] = r.top;
-    c.event[EV_P9] = r.right;
-    c.event[EV_P10] = r.bottom;
+    events.event[EV_P7] = r.left;
+    events.event[EV_P8] = r.top;
+    events.event[EV_P9] = r.right;
+    events.event[EV_P10] = r.bottom;
     const int n = window_number(task, hwnd);
     if (n != NO_WINDOW) {
-        c.event[EV_KIND] = KIND_REDRAW;
-        c.event[EV_WINDOW_NUMBER] = n;
+        events.event[EV_KIND] = KIND_REDRAW;
+        events.event[EV_WINDOW_NUMBER] = n;
         repaint(task, n, ps.hdc, r);
     } else {
         const int d = dialog_number(task, hwnd);
@@ -141,26 +141,26 @@ std::string graphics_class_name(HINSTANCE instance) { return class_name(instance
 std::string alert_class_name(HINSTANCE instance) { return class_name(instance, ALERT_TAG); }
 
 bool register_classes(Task& task) {
-    EventState& c = task.events;
-    c.graphics_class = graphics_class_name(c.instance);
-    c.alert_class = alert_class_name(c.instance);
+    EventState& events = task.events;
+    events.graphics_class = graphics_class_name(events.instance);
+    events.alert_class = alert_class_name(events.instance);
     WNDCLASS wc{};
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
     wc.lpfnWndProc = &window_proc;
     wc.cbClsExtra = 30;
     wc.cbWndExtra = 30;
-    wc.hInstance = c.instance;
-    wc.hIcon = LoadIcon(c.instance, 1);
+    wc.hInstance = events.instance;
+    wc.hIcon = LoadIcon(events.instance, 1);
     wc.hCursor = 0;
     wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszMenuName = nullptr;
-    wc.lpszClassName = c.graphics_class.c_str();
+    wc.lpszClassName = events.graphics_class.c_str();
     const bool graphics = RegisterClass(&wc) != 0;
     wc.style |= CS_SAVEBITS;
-    wc.lpszClassName = c.alert_class.c_str();
+    wc.lpszClassName = events.alert_class.c_str();
     const bool alert = RegisterClass(&wc) != 0;
-    c.classes_registered = graphics && alert;
-    return c.classes_registered;
+    events.classes_registered = graphics && alert;
+    return events.classes_registered;
 }
 
 int resolve_command(HWND dialog) {
