@@ -777,15 +777,14 @@
     writeIntoFolder(name.split("/").pop(), new Uint8Array(await response.arrayBuffer()));
   }
 
-  // The stored files go into the folder before the program starts.
+  // The stored files go into the folder before the program starts. They are read while the
+  // program's code loads, not after.
+  const storedFiles = replayScript ? Promise.resolve([]) : store.open().then(() => store.all()).catch((error) => {
+    store.problem = `the stored files cannot be read (${error.message || error})`;
+    return [];
+  });
   async function restoreFiles() {
-    await store.open();
-    let files = [];
-    try {
-      files = await store.all();
-    } catch (error) {
-      store.problem = `the stored files cannot be read (${error.message || error})`;
-    }
+    const files = await storedFiles;
     for (const f of files) writeIntoFolder(f.name, f.bytes);
     return files.length;
   }
