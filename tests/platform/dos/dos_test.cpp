@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -85,6 +86,35 @@ TEST_F(Dos, OpeningWildcardsAndFoldersFails) {
     dos::Result d = dos::open_file(m_root.c_str(), dos::ACCESS_READ);
     EXPECT_FALSE(d.ok);
     EXPECT_EQ(d.error, EISDIR);
+}
+
+// A file opens for what it is opened for, no more: a file its user may only write opens for
+// writing, one they may only read opens for reading. Run as an unprivileged user (nobody,
+// where the tests run as root), to whom the bits apply.
+TEST_F(Dos, AFileOpensForReadingOrWritingAlone) {
+    const std::string write_only = put("write-only", "w");
+    const std::string read_only = put("read-only", "r");
+    fs::permissions(m_root, fs::perms::all);
+    fs::permissions(write_only, fs::perms::owner_write);
+    fs::permissions(read_only, fs::perms::owner_read);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(write_only.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(read_only.c_str(), 65534, 65534), 0);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+        const dos::Result w = dos::open_file(write_only.c_str(), dos::ACCESS_WRITE);
+        const dos::Result r = dos::open_file(read_only.c_str(), dos::ACCESS_READ);
+        const bool refused = !dos::open_file(write_only.c_str(), dos::ACCESS_READ).ok &&
+                             !dos::open_file(read_only.c_str(), dos::ACCESS_WRITE).ok;
+        ::_exit(!w.ok ? 1 : !r.ok ? 2 : !refused ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: writing refused, 2: reading refused, 3: the other "
+                                         "way let through";
 }
 
 TEST_F(Dos, FindFirstSkipsHiddenNamesAndFolders) {
