@@ -883,38 +883,65 @@ TEST_F(Strip, ASignalTheCallerIgnoresStaysIgnored) {
     }
 }
 
-// Typed input ends at the first Ctrl-D on an empty line, as it does for other commands.
+// Typed input ends at the first Ctrl-D on an empty line, as it does for other commands; the
+// end stays with that input, so that a FILE read after it (perhaps through the descriptor
+// number the terminal had) is read whole.
 TEST_F(Strip, TerminalInputEndsAtOneCtrlD) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(slave, 0);
+    put(at("lf.txt"), "a\nb\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* written;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {{"-", "typed.txt"}, "typed.txt", "helloworld\n"},
+        {{"-c", "-", "lf.txt"},
+         "stdout.txt",
+         "standard input: 1 LF, 0 CR; 1 byte dropped; lines broken: 0 at the margin, 0 at 80; "
+         "would change\n"
+         "lf.txt: 2 LF, 0 CR; 0 bytes dropped; lines broken: 0 at the margin, 0 at 80; "
+         "unchanged\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        int master = -1, slave = -1;
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(slave, 0);
+            ::close(slave);
+            ::close(master);
+            if (::chdir(m_work.c_str()) != 0) ::_exit(126);
+            const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || ::dup2(out, 1) < 0) ::_exit(126);
+            ::close(out);
+            std::vector<std::string> all{strip_binary()};
+            all.insert(all.end(), c.args.begin(), c.args.end());
+            std::vector<char*> argv;
+            for (std::string& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(slave);
+        const char typed[] = "hello\tworld\n\x04";
+        ASSERT_EQ(::write(master, typed, sizeof typed - 1), static_cast<ssize_t>(sizeof typed - 1));
+        int wstatus = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 500 && done == 0; ++i) {
+            done = ::waitpid(pid, &wstatus, WNOHANG);
+            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (done == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &wstatus, 0);
+        }
         ::close(master);
-        if (::chdir(m_work.c_str()) != 0) ::_exit(126);
-        std::string exe = strip_binary();
-        std::vector<char*> argv{exe.data(), const_cast<char*>("-"), const_cast<char*>("typed.txt"),
-                                nullptr};
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        ASSERT_NE(done, 0) << "still waiting for input after one Ctrl-D";
+        EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == (c.args[0] == "-c" ? 1 : 0))
+            << wstatus;
+        EXPECT_EQ(slurp(at(c.written)), c.bytes);
     }
-    ::close(slave);
-    const char typed[] = "hello\tworld\n\x04";
-    ASSERT_EQ(::write(master, typed, sizeof typed - 1), static_cast<ssize_t>(sizeof typed - 1));
-    int wstatus = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 500 && done == 0; ++i) {
-        done = ::waitpid(pid, &wstatus, WNOHANG);
-        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (done == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &wstatus, 0);
-    }
-    ::close(master);
-    ASSERT_NE(done, 0) << "still waiting for input after one Ctrl-D";
-    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
-    EXPECT_EQ(slurp(at("typed.txt")), "helloworld\n");
 }
 
 // An OUTPUT that names one of the process's own open files is written through it, as "-" is:
