@@ -47,6 +47,17 @@
   }
 
   // A handler whose failure is said on the page rather than lost in the console.
+  // What the program calls must not throw into it (an error there would stop the program):
+  // a failure is said on the page and the program goes on.
+  const shielded = (what, f) => (...args) => {
+    try {
+      return f(...args);
+    } catch (error) {
+      console.error(error);
+      setStatus(`${what} failed: ${error && error.message ? error.message : error}`, true);
+      return undefined;
+    }
+  };
   const guarded = (what, f) => async (...args) => {
     try {
       return await f(...args);
@@ -460,7 +471,8 @@
   }
 
   let listed = "";
-  function refreshFiles() {
+  const refreshFiles = shielded("The list of files", listFiles);
+  function listFiles() {
     const FS = Module.FS;
     if (!FS || !FS.analyzePath(FOLDER).exists) return;
     const entries = [];
@@ -712,13 +724,13 @@
       icon.getContext("2d").putImageData(image, 0, 0);
       document.querySelector("link[rel=icon]").href = icon.toDataURL("image/png");
     },
-    screenText,
-    fileOpened,
-    fileClosed,
+    screenText: shielded("The screen's text view", screenText),
+    fileOpened: shielded("The list of files", fileOpened),
+    fileClosed: shielded("The list of files", fileClosed),
     ended(code) {
       timing.ended = performance.now();
       page.exitCode = code;
-      programEnded(code);
+      guarded("Keeping the files", programEnded)(code);
     },
     // For the tests and the benchmark: how often the program has waited for input, how
     // often it beeped and how many of those were heard, its exit code once it has ended, and
