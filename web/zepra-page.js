@@ -659,7 +659,8 @@
       const { message, buttons } = boxText(box);
       lastBox = message;
       mirror.alert.textContent = `${message} Buttons: ${buttons}.`;
-      if (!replayScript) setStatus(`The program asks: “${message}” (${buttons})`);
+      const asks = buttons.includes(",") ? "asks" : "shows";
+      if (!replayScript) setStatus(`The program ${asks}: “${message}” (${buttons})`);
     } else if (!box && said.box) {
       mirror.alert.textContent = "";
     }

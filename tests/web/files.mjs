@@ -104,7 +104,7 @@ try {
   await page.keyboard.type("x.out");
   await page.keyboard.press("Enter");
   await settle(page);
-  check(/File NOT Found - Fatal Error!/.test(await status(page)), `the status shows the alert (${await status(page)})`);
+  check(/shows: “File NOT Found - Fatal Error!” \(Abort!\)/.test(await status(page)), `the status shows the alert (${await status(page)})`);
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => Module.zepraPage.exitCode !== null, { timeout: 30000 });
   const ended = await status(page);
