@@ -73,6 +73,12 @@ protected:
         const bool piped = how == Stdout::closed_pipe || how == Stdout::pipe;
         int pipe_fds[2] = {-1, -1};
         if (piped && ::pipe(pipe_fds) != 0) return {};
+        // The reader is gone before the child starts: closed after the fork, a fast child
+        // could still write into the pipe's buffer.
+        if (how == Stdout::closed_pipe) {
+            ::close(pipe_fds[0]);
+            pipe_fds[0] = -1;
+        }
         if (how == Stdout::append) put(out_file, "HEADER\n");
         pid_t pid = ::fork();
         if (pid == 0) {
@@ -81,7 +87,7 @@ protected:
             if (in < 0) ::_exit(126);
             ::dup2(in, 0);
             if (piped) {
-                ::close(pipe_fds[0]);
+                if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
                 ::dup2(pipe_fds[1], 1);
             } else {
                 int flags = how == Stdout::append ? O_APPEND : O_TRUNC;
@@ -107,7 +113,6 @@ protected:
         }
         Outcome o;
         if (piped) {
-            if (how == Stdout::closed_pipe) ::close(pipe_fds[0]);
             ::close(pipe_fds[1]);
             if (how == Stdout::pipe) {
                 char buf[4096];
