@@ -1,10 +1,10 @@
 // The page's figures, in headless Chromium (bench/web-bench runs this):
 //   - from navigation to the dialog drawn and the program waiting for input, each load in a
-//     fresh browser context (nothing cached): target at most 1 s;
-//   - the size of zepra.wasm: target under 2 MiB;
+//     fresh browser context (nothing cached): target under 0.3 s;
+//   - the size of zepra.wasm: target under 1 MiB;
 //   - a replay script that converts 10 MiB of CRLF text, in the page (program start to end,
 //     the file already in the page's memory) and natively (zepra-replay, the whole process),
-//     the same script on the same file: target at most 3 times the native time;
+//     the same script on the same file: target at most 2.5 times the native time;
 //   - the same conversion typed into the page's dialog on the canvas: from Enter to the meter
 //     waiting at 100 %.
 import { spawnSync } from "node:child_process";
@@ -96,13 +96,13 @@ const pageMs = median(pageTimes);
 const lines = [
   `| figure | measured | target |`,
   `|---|---:|---:|`,
-  `| navigation to the dialog drawn and waiting (median of ${runs}, max) | ${ms(median(loadTimes))} ms (max ${ms(Math.max(...loadTimes))} ms; first picture ${ms(median(shownTimes))} ms) | ≤ 1000 ms |`,
-  `| zepra.wasm | ${(wasm / 1048576).toFixed(2)} MiB (${wasm} bytes; ${(wasmGzip / 1048576).toFixed(2)} MiB gzipped) | < 2 MiB |`,
+  `| navigation to the dialog drawn and waiting (median of ${runs}, max) | ${ms(median(loadTimes))} ms (max ${ms(Math.max(...loadTimes))} ms; first picture ${ms(median(shownTimes))} ms) | < 300 ms |`,
+  `| zepra.wasm | ${(wasm / 1048576).toFixed(2)} MiB (${wasm} bytes; ${(wasmGzip / 1048576).toFixed(2)} MiB gzipped) | < 1 MiB |`,
   `| ${mib} MiB replay, native zepra-replay (median of ${runs}) | ${ms(nativeMs)} ms | |`,
-  `| ${mib} MiB replay in the page (median of ${runs}) | ${ms(pageMs)} ms (${(pageMs / nativeMs).toFixed(2)} × native) | ≤ 3 × native |`,
+  `| ${mib} MiB replay in the page (median of ${runs}) | ${ms(pageMs)} ms (${(pageMs / nativeMs).toFixed(2)} × native) | ≤ 2.5 × native |`,
   `| ${mib} MiB typed into the page's dialog: Enter to the meter at 100 % (median of ${runs}) | ${ms(median(canvasTimes))} ms | |`,
 ];
 console.log(lines.join("\n"));
-const ok = median(loadTimes) <= 1000 && wasm < 2 * 1048576 && pageMs <= 3 * nativeMs;
+const ok = median(loadTimes) < 300 && wasm < 1048576 && pageMs <= 2.5 * nativeMs;
 console.log(ok ? "all targets met" : "a target is missed");
 process.exit(ok ? 0 : 1);
