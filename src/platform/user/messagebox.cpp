@@ -154,6 +154,114 @@ bool is_input(UINT message) {
            (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
 }
 
+// Where everything of a box stands, measured in the system font: the text beside the icon, a
+// row of buttons of one width under both, centred, and room for the caption.
+struct BoxLayout {
+    std::vector<TextLine> lines;
+    int line_h = 0;
+    int text_x = 0, text_y = 0, text_w = 0, text_h = 0;
+    int button_w = 0, button_y = 0, row_w = 0;
+    int client_w = 0, client_h = 0;
+};
+
+BoxLayout lay_out_box(const std::string& body, const std::string& title,
+                      const std::vector<Choice>& choices, WORD icon) {
+    BoxLayout b;
+    HDC screen = GetDC(0);
+    select_control_font(screen, 0);
+    b.line_h = line_height(screen);
+    b.lines = layout_lines(screen, body, MAX_TEXT_WIDTH, true);
+    for (const TextLine& l : b.lines)
+        b.text_w = std::max(b.text_w,
+                            text_width(screen, std::string_view(body).substr(l.start, l.length)));
+    b.button_w = BUTTON_MIN_WIDTH;
+    for (const Choice& c : choices)
+        b.button_w =
+            std::max(b.button_w, text_width(screen, parse_label(c.label).text) + 2 * MARGIN);
+    const int caption_w = text_width(screen, title) + 2 * MARGIN;
+    ReleaseDC(0, screen);
+
+    b.text_h = static_cast<int>(b.lines.size()) * b.line_h;
+    b.text_x = icon != 0 ? MARGIN + ICON_SIZE + MARGIN : MARGIN;
+    b.text_y = MARGIN;
+    if (icon != 0 && b.text_h < ICON_SIZE) b.text_y += (ICON_SIZE - b.text_h) / 2;
+    const int n = static_cast<int>(choices.size());
+    b.row_w = n * b.button_w + (n - 1) * BUTTON_GAP;
+    b.client_w = std::max({b.text_x + b.text_w + MARGIN, b.row_w + 2 * MARGIN, caption_w});
+    const int content_bottom = std::max(b.text_y + b.text_h, icon != 0 ? MARGIN + ICON_SIZE : 0);
+    b.button_y = content_bottom + MARGIN;
+    b.client_h = b.button_y + BUTTON_HEIGHT + MARGIN * 3 / 4;
+    return b;
+}
+
+// Disables the windows the box stands for: the owner's top-level window, or, task modal (or
+// system modal, which we treat alike), every window of the task. So does a box with no owner:
+// it stands for the whole task, whose input it keeps to itself, and a click must not bring
+// another window in front of it.
+void disable_for_box(UINT type, HWND owner_top, DisabledWindows& disabled) {
+    if ((type & MB_MODEMASK) == MB_APPLMODAL && owner_top != 0) {
+        disabled.disable(owner_top);
+        return;
+    }
+    std::vector<HWND> tops;
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w != 0; w = GetWindow(w, GW_HWNDNEXT))
+        tops.push_back(w);
+    for (HWND w : tops) disabled.disable(w);
+}
+
+// Centres the box, its client area as laid out, and fills it: the text as a "static", the
+// choices as "button"s. The button of each choice, in order.
+std::vector<HWND> fill_box(HWND hwnd, const BoxLayout& b, const std::string& body,
+                           const std::vector<Choice>& choices, std::size_t default_index) {
+    RECT outer, inner;
+    GetWindowRect(hwnd, &outer);
+    GetClientRect(hwnd, &inner);
+    const int w = b.client_w + (outer.right - outer.left) - inner.right;
+    const int h = b.client_h + (outer.bottom - outer.top) - inner.bottom;
+    MoveWindow(hwnd, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, FALSE);
+
+    CreateWindow("static", body.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, b.text_x,
+                 b.text_y, std::max(b.text_w, 1), std::max(b.text_h, b.line_h), hwnd, TEXT_ID, 0,
+                 nullptr);
+    int x = (b.client_w - b.row_w) / 2;
+    std::vector<HWND> buttons;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
+                      (i == default_index ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        if (i == 0) style |= WS_GROUP;
+        buttons.push_back(CreateWindow("button", choices[i].label, style, x, b.button_y, b.button_w,
+                                       BUTTON_HEIGHT, hwnd, static_cast<HMENU>(choices[i].id), 0,
+                                       nullptr));
+        x += b.button_w + BUTTON_GAP;
+    }
+    SendMessage(hwnd, DM_SETDEFID, static_cast<WPARAM>(choices[default_index].id), 0);
+    return buttons;
+}
+
+// The box's own message loop, until a choice is made (its id), the box is gone (0) or the
+// session ends (0, the WM_QUIT left for the owner's loop). The rest of the task gets no input.
+int run_box(HWND hwnd) {
+    int result = 0;
+    MSG msg;
+    while (IsWindow(hwnd)) {
+        auto it = boxes().find(hwnd);
+        if (it == boxes().end() || it->second.result != 0) {
+            if (it != boxes().end()) result = it->second.result;
+            break;
+        }
+        if (!GetMessage(&msg, 0, 0, 0)) {
+            PostQuitMessage(msg.wParam);
+            break;
+        }
+        if (IsDialogMessage(hwnd, &msg)) continue;
+        if (is_input(msg.message)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return result;
+}
+
 }  // namespace
 
 void register_message_box_class() {
@@ -179,32 +287,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     const std::vector<Choice> choices = choices_for(type);
     const WORD icon = icon_for(type);
     std::size_t default_index = std::min<std::size_t>((type & MB_DEFMASK) >> 8, choices.size() - 1);
-
-    // Measure in the system font.
-    HDC screen = GetDC(0);
-    select_control_font(screen, 0);
-    const int lh = line_height(screen);
-    int text_w = 0;
-    const std::vector<TextLine> lines = layout_lines(screen, body, MAX_TEXT_WIDTH, true);
-    for (const TextLine& l : lines)
-        text_w =
-            std::max(text_w, text_width(screen, std::string_view(body).substr(l.start, l.length)));
-    int button_w = BUTTON_MIN_WIDTH;
-    for (const Choice& c : choices)
-        button_w = std::max(button_w, text_width(screen, parse_label(c.label).text) + 2 * MARGIN);
-    const int caption_w = text_width(screen, title) + 2 * MARGIN;
-    ReleaseDC(0, screen);
-
-    const int text_h = static_cast<int>(lines.size()) * lh;
-    const int text_x = icon != 0 ? MARGIN + ICON_SIZE + MARGIN : MARGIN;
-    int text_y = MARGIN;
-    if (icon != 0 && text_h < ICON_SIZE) text_y += (ICON_SIZE - text_h) / 2;
-    const int n = static_cast<int>(choices.size());
-    const int row_w = n * button_w + (n - 1) * BUTTON_GAP;
-    const int client_w = std::max({text_x + text_w + MARGIN, row_w + 2 * MARGIN, caption_w});
-    const int content_bottom = std::max(text_y + text_h, icon != 0 ? MARGIN + ICON_SIZE : 0);
-    const int button_y = content_bottom + MARGIN;
-    const int client_h = button_y + BUTTON_HEIGHT + MARGIN * 3 / 4;
+    const BoxLayout layout = lay_out_box(body, title, choices, icon);
 
     // A capture held elsewhere would keep the box's buttons from the mouse.
     if (GetCapture() != 0) ReleaseCapture();
@@ -212,22 +295,11 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     DisabledWindows disabled;
     const HWND owner_top = top_level_of(owner);
     const HWND focus_before = GetFocus();
-    if ((type & MB_MODEMASK) != MB_APPLMODAL || owner_top == 0) {
-        // Task modal (or system modal, which we treat alike): every window of the task waits.
-        // So does a box with no owner: it stands for the whole task, whose input it keeps to
-        // itself, and a click must not bring another window in front of it.
-        std::vector<HWND> tops;
-        for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w != 0;
-             w = GetWindow(w, GW_HWNDNEXT))
-            tops.push_back(w);
-        for (HWND w : tops) disabled.disable(w);
-    } else {
-        disabled.disable(owner_top);
-    }
+    disable_for_box(type, owner_top, disabled);
 
     BoxWindow box(CreateWindowEx(WS_EX_DLGMODALFRAME, CLASS_NAME, title.c_str(),
-                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, client_w, client_h,
-                                 owner_top, 0, 0, nullptr));
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, layout.client_w,
+                                 layout.client_h, owner_top, 0, 0, nullptr));
     if (box.get() == 0) return 0;
     const HWND hwnd = box.get();
     BoxState state;
@@ -238,30 +310,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     }
     state.ok_only = choices.size() == 1 && choices[0].id == IDOK;
     boxes()[hwnd] = state;
-
-    // Size the outer window so that the client area is what was laid out, centred on the screen.
-    RECT outer, inner;
-    GetWindowRect(hwnd, &outer);
-    GetClientRect(hwnd, &inner);
-    const int w = client_w + (outer.right - outer.left) - inner.right;
-    const int h = client_h + (outer.bottom - outer.top) - inner.bottom;
-    MoveWindow(hwnd, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, FALSE);
-
-    CreateWindow("static", body.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, text_x,
-                 text_y, std::max(text_w, 1), std::max(text_h, lh), hwnd, TEXT_ID, 0, nullptr);
-    int x = (client_w - row_w) / 2;
-    std::vector<HWND> buttons;
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-        DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
-                      (i == default_index ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        if (i == 0) style |= WS_GROUP;
-        buttons.push_back(CreateWindow("button", choices[i].label, style, x, button_y, button_w,
-                                       BUTTON_HEIGHT, hwnd, static_cast<HMENU>(choices[i].id), 0,
-                                       nullptr));
-        x += button_w + BUTTON_GAP;
-    }
-    SendMessage(hwnd, DM_SETDEFID, static_cast<WPARAM>(choices[default_index].id), 0);
+    const std::vector<HWND> buttons = fill_box(hwnd, layout, body, choices, default_index);
 
     ShowWindow(hwnd, SW_SHOW);
     SetActiveWindow(hwnd);
@@ -270,23 +319,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     // The box sounds as it opens: its icon's sound, the default beep for a box without one.
     MessageBeep(type & MB_ICONMASK);
 
-    int result = 0;
-    MSG msg;
-    while (IsWindow(hwnd)) {
-        auto it = boxes().find(hwnd);
-        if (it == boxes().end() || it->second.result != 0) {
-            if (it != boxes().end()) result = it->second.result;
-            break;
-        }
-        if (!GetMessage(&msg, 0, 0, 0)) {
-            PostQuitMessage(msg.wParam);  // the session is ending: leave it for the owner's loop
-            break;
-        }
-        if (IsDialogMessage(hwnd, &msg)) continue;
-        if (is_input(msg.message)) continue;  // the rest of the task waits for the answer
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    const int result = run_box(hwnd);
 
     // The owner comes back before the box goes, so that it is the window activated next.
     disabled.restore();
