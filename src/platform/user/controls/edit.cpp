@@ -326,6 +326,100 @@ void on_char(HWND hwnd, EditState& s, WPARAM ch) {
 
 void reset_edit_states() { states().clear(); }
 
+namespace {
+
+// A text set by the program is kept whole, even where it is wider than the field.
+LRESULT on_set_text(HWND hwnd, EditState* s, LPARAM lParam) {
+    s->text = text_of_lparam(lParam);
+    s->anchor = s->caret = 0;
+    s->scroll = 0;
+    DefWindowProc(hwnd, WM_SETTEXT, 0, lparam_from_pointer(s->text.c_str()));
+    notify_parent(hwnd, EN_UPDATE);
+    if ((s = find_state(hwnd)) == nullptr) return TRUE;
+    place_caret(hwnd, *s);
+    invalidate_control(hwnd);
+    notify_parent(hwnd, EN_CHANGE);
+    return TRUE;
+}
+
+// lParam: start in the low word, end in the high word; an end past the text (32767 is the
+// usual "all") stops at the text's end.
+LRESULT on_set_selection(HWND hwnd, EditState& s, LPARAM lParam) {
+    std::size_t b = LOWORD(static_cast<DWORD>(lParam));
+    std::size_t e = HIWORD(static_cast<DWORD>(lParam));
+    if (b > e) std::swap(b, e);
+    s.anchor = std::min(b, s.text.size());
+    s.caret = std::min(e, s.text.size());
+    place_caret(hwnd, s);
+    invalidate_control(hwnd);
+    return TRUE;
+}
+
+void on_set_focus(HWND hwnd, EditState& s) {
+    s.focused = true;
+    MeasureDC dc(hwnd, s.font);
+    CreateCaret(hwnd, 0, CARET_WIDTH, line_height(dc.get()));
+    place_caret(hwnd, s);
+    ShowCaret(hwnd);
+    invalidate_control(hwnd);
+    notify_parent(hwnd, EN_SETFOCUS);
+}
+
+void end_tracking(HWND hwnd, EditState& s) {
+    if (!s.tracking) return;
+    s.tracking = false;
+    if (GetCapture() == hwnd) ReleaseCapture();
+}
+
+void on_kill_focus(HWND hwnd, EditState& s) {
+    s.focused = false;
+    end_tracking(hwnd, s);
+    DestroyCaret();
+    // The selection shows only with the focus: it goes at once, as a focus mark does.
+    if (s.anchor != s.caret)
+        repaint_focus_mark(hwnd);
+    else
+        invalidate_control(hwnd);
+    notify_parent(hwnd, EN_KILLFOCUS);
+}
+
+int mouse_x(LPARAM lParam) { return static_cast<std::int16_t>(LOWORD(static_cast<DWORD>(lParam))); }
+
+// A press places the caret (with Shift, extends the selection) and follows the mouse until
+// the release. A press, or the second press of a double click, may land in a field that does
+// not have the focus (any more): the field takes it first.
+void on_button_down(HWND hwnd, EditState* s, WPARAM wParam, LPARAM lParam) {
+    if (GetFocus() != hwnd) {
+        SetFocus(hwnd);
+        if ((s = find_state(hwnd)) == nullptr) return;
+    }
+    const std::size_t at = index_at(hwnd, *s, mouse_x(lParam));
+    const bool extend = (wParam & MK_SHIFT) != 0;
+    s->tracking = true;
+    SetCapture(hwnd);
+    move_caret(hwnd, *s, at, extend);
+    invalidate_control(hwnd);
+}
+
+// A double click selects the run of characters under the mouse.
+void on_double_click(HWND hwnd, EditState* s, LPARAM lParam) {
+    if (GetFocus() != hwnd) {
+        SetFocus(hwnd);
+        if ((s = find_state(hwnd)) == nullptr) return;
+    }
+    const auto [b, e] = run_at(s->text, index_at(hwnd, *s, mouse_x(lParam)));
+    s->anchor = b;
+    move_caret(hwnd, *s, e, true);
+}
+
+void on_mouse_move(HWND hwnd, EditState& s, WPARAM wParam, LPARAM lParam) {
+    if (!s.tracking || (wParam & MK_LBUTTON) == 0) return;
+    const std::size_t at = index_at(hwnd, s, mouse_x(lParam));
+    if (at != s.caret) move_caret(hwnd, s, at, true);
+}
+
+}  // namespace
+
 LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     EditState* s = states().track(hwnd, message, lParam);
     if (s == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
@@ -343,33 +437,12 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         place_caret(hwnd, *s);
         if (LOWORD(static_cast<DWORD>(lParam)) != 0) invalidate_control(hwnd);
         return 0;
-    case WM_SETTEXT: {
-        // A text set by the program is kept whole, even where it is wider than the field.
-        s->text = text_of_lparam(lParam);
-        s->anchor = s->caret = 0;
-        s->scroll = 0;
-        DefWindowProc(hwnd, WM_SETTEXT, 0, lparam_from_pointer(s->text.c_str()));
-        notify_parent(hwnd, EN_UPDATE);
-        if ((s = find_state(hwnd)) == nullptr) return TRUE;
-        place_caret(hwnd, *s);
-        invalidate_control(hwnd);
-        notify_parent(hwnd, EN_CHANGE);
-        return TRUE;
-    }
+    case WM_SETTEXT:
+        return on_set_text(hwnd, s, lParam);
     case EM_GETSEL:
         return MAKELONG(static_cast<WORD>(sel_begin(*s)), static_cast<WORD>(sel_end(*s)));
-    case EM_SETSEL: {
-        // lParam: start in the low word, end in the high word; an end past the text (32767 is
-        // the usual "all") stops at the text's end.
-        std::size_t b = LOWORD(static_cast<DWORD>(lParam));
-        std::size_t e = HIWORD(static_cast<DWORD>(lParam));
-        if (b > e) std::swap(b, e);
-        s->anchor = std::min(b, s->text.size());
-        s->caret = std::min(e, s->text.size());
-        place_caret(hwnd, *s);
-        invalidate_control(hwnd);
-        return TRUE;
-    }
+    case EM_SETSEL:
+        return on_set_selection(hwnd, *s, lParam);
     case WM_CUT:
         cut_selection(hwnd, *s);
         return 0;
@@ -385,76 +458,29 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_LIMITTEXT:
         s->limit = wParam != 0 ? std::size_t(wParam) : DEFAULT_LIMIT;
         return 0;
-    case WM_SETFOCUS: {
-        s->focused = true;
-        MeasureDC dc(hwnd, s->font);
-        CreateCaret(hwnd, 0, CARET_WIDTH, line_height(dc.get()));
-        place_caret(hwnd, *s);
-        ShowCaret(hwnd);
-        invalidate_control(hwnd);
-        notify_parent(hwnd, EN_SETFOCUS);
+    case WM_SETFOCUS:
+        on_set_focus(hwnd, *s);
         return 0;
-    }
-    case WM_KILLFOCUS: {
-        s->focused = false;
-        if (s->tracking) {
-            s->tracking = false;
-            if (GetCapture() == hwnd) ReleaseCapture();
-        }
-        DestroyCaret();
-        // The selection shows only with the focus: it goes at once, as a focus mark does.
-        if (s->anchor != s->caret)
-            repaint_focus_mark(hwnd);
-        else
-            invalidate_control(hwnd);
-        notify_parent(hwnd, EN_KILLFOCUS);
+    case WM_KILLFOCUS:
+        on_kill_focus(hwnd, *s);
         return 0;
-    }
     case WM_KEYDOWN:
         if (on_keydown(hwnd, *s, wParam)) return 0;
         return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_CHAR:
         on_char(hwnd, *s, wParam);
         return 0;
-    case WM_LBUTTONDOWN: {
-        if (GetFocus() != hwnd) {
-            SetFocus(hwnd);
-            if ((s = find_state(hwnd)) == nullptr) return 0;
-        }
-        const int x = static_cast<std::int16_t>(LOWORD(static_cast<DWORD>(lParam)));
-        const std::size_t at = index_at(hwnd, *s, x);
-        const bool extend = (wParam & MK_SHIFT) != 0;
-        s->tracking = true;
-        SetCapture(hwnd);
-        move_caret(hwnd, *s, at, extend);
-        invalidate_control(hwnd);
+    case WM_LBUTTONDOWN:
+        on_button_down(hwnd, s, wParam, lParam);
         return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-        // The second press of a double click may land in a field that lost the focus since
-        // the first.
-        if (GetFocus() != hwnd) {
-            SetFocus(hwnd);
-            if ((s = find_state(hwnd)) == nullptr) return 0;
-        }
-        const int x = static_cast<std::int16_t>(LOWORD(static_cast<DWORD>(lParam)));
-        const auto [b, e] = run_at(s->text, index_at(hwnd, *s, x));
-        s->anchor = b;
-        move_caret(hwnd, *s, e, true);
+    case WM_LBUTTONDBLCLK:
+        on_double_click(hwnd, s, lParam);
         return 0;
-    }
     case WM_MOUSEMOVE:
-        if (s->tracking && (wParam & MK_LBUTTON)) {
-            const int x = static_cast<std::int16_t>(LOWORD(static_cast<DWORD>(lParam)));
-            const std::size_t at = index_at(hwnd, *s, x);
-            if (at != s->caret) move_caret(hwnd, *s, at, true);
-        }
+        on_mouse_move(hwnd, *s, wParam, lParam);
         return 0;
     case WM_LBUTTONUP:
-        if (s->tracking) {
-            s->tracking = false;
-            if (GetCapture() == hwnd) ReleaseCapture();
-        }
+        end_tracking(hwnd, *s);
         return 0;
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
