@@ -61,9 +61,9 @@ const std::string& text_file() {
     return *path;
 }
 
-void set_up(zepra::Program& task) {
-    zepra::conversion::set_startup_defaults(task.conv);
-    zepra::OPEN(task, "o", 2, "/dev/null", 128);
+void set_up(zepra::Program& program) {
+    zepra::conversion::set_startup_defaults(program.conv);
+    zepra::OPEN(program, "o", 2, "/dev/null", 128);
 }
 
 void BM_FilterPerCall(benchmark::State& state) {

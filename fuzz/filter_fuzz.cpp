@@ -91,22 +91,22 @@ struct Steps final : zepra::ConversionObserver {
 };
 
 // One run on the task: channel #1 from `in`, channel #2 to a new file; returns its bytes.
-std::string run(zepra::Program& task, const Scratch& s, const std::string& in, const Settings& st,
-                int n) {
+std::string run(zepra::Program& program, const Scratch& s, const std::string& in,
+                const Settings& st, int n) {
     using namespace zepra::conversion;
     std::string in_path = s.dir + "/in" + std::to_string(n);
     std::string out_path = s.dir + "/out" + std::to_string(n);
     spit(in_path, in);
-    OPEN(task, "i", INPUT_CHANNEL, in_path, 128);
-    OPEN(task, "o", OUTPUT_CHANNEL, out_path, 128);
-    RulesFilter filter(task.conv);
+    OPEN(program, "i", INPUT_CHANNEL, in_path, 128);
+    OPEN(program, "o", OUTPUT_CHANNEL, out_path, 128);
+    RulesFilter filter(program.conv);
     Steps steps(st.chunk);
     const zepra::ConversionOutcome r =
-        zepra::run_conversion(task, INPUT_CHANNEL, OUTPUT_CHANNEL, filter, steps);
+        zepra::run_conversion(program, INPUT_CHANNEL, OUTPUT_CHANNEL, filter, steps);
     if (!r.at_end || r.cut_short) std::abort();
-    keep_filter_state(task.conv, filter.state());
-    CLOSE(task, INPUT_CHANNEL);
-    CLOSE(task, OUTPUT_CHANNEL);
+    keep_filter_state(program.conv, filter.state());
+    CLOSE(program, INPUT_CHANNEL);
+    CLOSE(program, OUTPUT_CHANNEL);
     return slurp(out_path);
 }
 

@@ -5,6 +5,6 @@
 
 namespace zepra::conversion {
 
-void P_MAIN(Program& task);
+void P_MAIN(Program& program);
 
 }  // namespace zepra::conversion

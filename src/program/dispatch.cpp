@@ -12,31 +12,31 @@
 
 namespace zepra::dialog {
 
-void P_EVALMESSAGE(Program& task) {
-    const std::int32_t id = task.events.event[EV_CONTROL];
+void P_EVALMESSAGE(Program& program) {
+    const std::int32_t id = program.events.event[EV_CONTROL];
     if (id < 0 || id > 65535) return;
     switch (id) {
     case 105:
-        conversion::P_MAIN(task);
+        conversion::P_MAIN(program);
         break;
     case 106:
-        CLOSEDIALOG(task, 0);
-        QUIT(task);
+        CLOSEDIALOG(program, 0);
+        QUIT(program);
     case 112:
     case 113:
-        P_RADIOBUTTON(task);
+        P_RADIOBUTTON(program);
         break;
     default:
         break;
     }
 }
 
-void P_BYE(Program& task) {
-    CLOSE(task, 1);
-    CLOSE(task, 2);
-    CLOSEDIALOG(task, 0);
-    CLOSEW(task, 1);
-    QUIT(task);
+void P_BYE(Program& program) {
+    CLOSE(program, 1);
+    CLOSE(program, 2);
+    CLOSEDIALOG(program, 0);
+    CLOSEW(program, 1);
+    QUIT(program);
 }
 
 }  // namespace zepra::dialog

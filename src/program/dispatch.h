@@ -6,10 +6,10 @@
 
 namespace zepra::dialog {
 
-void P_EVALMESSAGE(Program& task);
+void P_EVALMESSAGE(Program& program);
 
 // The program's way out after a missing input: closes channels #1 and #2, dialog #0 and
 // window #1, then QUIT.
-[[noreturn]] void P_BYE(Program& task);
+[[noreturn]] void P_BYE(Program& program);
 
 }  // namespace zepra::dialog

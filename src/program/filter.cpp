@@ -19,15 +19,15 @@ void keep_filter_state(ConversionVars& c, const FilterState& st) {
 }
 
 // Every write selects channel #2 and prints one character, as the rules write it.
-void P_DO_CHECK(Program& task) {
-    ConversionVars& c = task.conv;
+void P_DO_CHECK(Program& program) {
+    ConversionVars& c = program.conv;
     FilterState st = filter_state(c);
     std::uint8_t out[MOST_PER_BYTE];
     const int n = apply_rules(filter_settings(c), st, c.L_GRAB, out);
     keep_filter_state(c, st);
     for (int i = 0; i < n; ++i) {
-        SETFH(task, OUTPUT_CHANNEL);
-        PRCHR(task, out[i]);
+        SETFH(program, OUTPUT_CHANNEL);
+        PRCHR(program, out[i]);
     }
 }
 

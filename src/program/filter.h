@@ -83,6 +83,6 @@ FilterSettings filter_settings(const ConversionVars& c);
 FilterState filter_state(const ConversionVars& c);
 void keep_filter_state(ConversionVars& c, const FilterState& st);
 
-void P_DO_CHECK(Program& task);
+void P_DO_CHECK(Program& program);
 
 }  // namespace zepra::conversion

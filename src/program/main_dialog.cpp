@@ -47,55 +47,55 @@ constexpr ControlRow CONTROLS[] = {
 
 constexpr DWORD DIALOG_FILL = 0x00C801FA;  // red 250, green 1, blue 200
 
-std::string& field_variable(Program& task, int field) {
-    conversion::ConversionVars& c = task.conv;
+std::string& field_variable(Program& program, int field) {
+    conversion::ConversionVars& c = program.conv;
     return field == FIELD_IN ? c.X_INFILE : field == FIELD_OUT ? c.X_OUTFILE : c.X_C;
 }
 
 }  // namespace
 
-void P_CREATEDIALOG(Program& task) {
-    DIALOG(task, 0, 70, 5, 515, 240, "ZEPRA 1.00S", platform::WS_VISIBLE);
+void P_CREATEDIALOG(Program& program) {
+    DIALOG(program, 0, 70, 5, 515, 240, "ZEPRA 1.00S", platform::WS_VISIBLE);
     int field = 0;
     for (const ControlRow& row : CONTROLS) {
-        const std::string text = row.text ? row.text : field_variable(task, field++);
-        CONTROL(task, text, row.id, row.class_name, row.style, row.x, row.y, row.w, row.h);
+        const std::string text = row.text ? row.text : field_variable(program, field++);
+        CONTROL(program, text, row.id, row.class_name, row.style, row.x, row.y, row.w, row.h);
     }
-    SHOWDIALOG(task, 0);
-    task.main_dialog.W_RADIO1_ID = DLGITEM(task, 0, 112);
-    task.main_dialog.W_RADIO2_ID = DLGITEM(task, 0, 113);
-    DLGFILL(task, 0, DIALOG_FILL);
+    SHOWDIALOG(program, 0);
+    program.main_dialog.W_RADIO1_ID = DLGITEM(program, 0, 112);
+    program.main_dialog.W_RADIO2_ID = DLGITEM(program, 0, 113);
+    DLGFILL(program, 0, DIALOG_FILL);
 }
 
-void P_GETTEXT(Program& task) {
+void P_GETTEXT(Program& program) {
     // GetWindowText is given a count of 100: at most 99 characters and the NUL arrive.
     char buffer[100];
     std::memset(buffer, ' ', sizeof buffer);
     constexpr int IDS[] = {100, 101, 111};
     for (int field = 0; field < 3; ++field) {
-        const platform::HWND control = DLGITEM(task, 0, IDS[field]);
+        const platform::HWND control = DLGITEM(program, 0, IDS[field]);
         const int length =
             platform::GetWindowText(control, buffer, static_cast<int>(sizeof buffer));
         if (length > 0) {
-            task.conv.X_A.assign(buffer, strnlen(buffer, sizeof buffer));
-            field_variable(task, field) = task.conv.X_A;
+            program.conv.X_A.assign(buffer, strnlen(buffer, sizeof buffer));
+            field_variable(program, field) = program.conv.X_A;
         }
     }
     // Also from the previous margin text when the field was empty.
-    task.conv.L_C1 = margin_value(task, task.conv.X_C);
+    program.conv.L_C1 = margin_value(program, program.conv.X_C);
 }
 
-void P_RADIOBUTTON(Program& task) {
-    MainDialogVars& d = task.main_dialog;
+void P_RADIOBUTTON(Program& program) {
+    MainDialogVars& d = program.main_dialog;
     d.W_CHECK_TEST = platform::LOWORD(
-        static_cast<platform::DWORD>(SENDMSG(task, d.W_RADIO1_ID, platform::BM_GETCHECK, 0, 0)));
+        static_cast<platform::DWORD>(SENDMSG(program, d.W_RADIO1_ID, platform::BM_GETCHECK, 0, 0)));
     if (d.W_CHECK_TEST != 0) {
-        task.conv.L_CAR = 13;
+        program.conv.L_CAR = 13;
         return;
     }
     const auto lf = static_cast<platform::DWORD>(
         platform::SendMessage(d.W_RADIO2_ID, platform::BM_GETCHECK, 0, 0));
-    if (platform::LOWORD(lf) != 0) task.conv.L_CAR = 10;
+    if (platform::LOWORD(lf) != 0) program.conv.L_CAR = 10;
 }
 
 }  // namespace zepra::dialog

@@ -5,8 +5,8 @@
 
 namespace zepra::dialog {
 
-void P_CREATEDIALOG(Program& task);
-void P_GETTEXT(Program& task);
-void P_RADIOBUTTON(Program& task);
+void P_CREATEDIALOG(Program& program);
+void P_GETTEXT(Program& program);
+void P_RADIOBUTTON(Program& program);
 
 }  // namespace zepra::dialog

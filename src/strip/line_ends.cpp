@@ -179,14 +179,15 @@ struct NoProgress final : ConversionObserver {
 
 }  // namespace
 
-CheckCounts check_input(Program& task, const StageSettings& options) {
-    CheckFilter filter(task.conv, options);
+CheckCounts check_input(Program& program, const StageSettings& options) {
+    CheckFilter filter(program.conv, options);
     NoProgress progress;
-    const ConversionOutcome r = run_conversion(task, INPUT_CHANNEL, NO_CHANNEL, filter, progress);
+    const ConversionOutcome r =
+        run_conversion(program, INPUT_CHANNEL, NO_CHANNEL, filter, progress);
     CheckCounts k = filter.counts();
     // A Ctrl-Z that ends the input is not converted.
     k.dropped += r.unread;
-    task.conv.L_COUNT = filter.column();
+    program.conv.L_COUNT = filter.column();
     return k;
 }
 

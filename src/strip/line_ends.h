@@ -73,7 +73,7 @@ struct CheckCounts {
 // options' stage does and which of the filter's rules fire for each byte under the task's
 // settings (L_CAR, L_C1, L_LAST, ...). A failed read is run-time error -13, as in a
 // conversion.
-CheckCounts check_input(Program& task, const StageSettings& options);
+CheckCounts check_input(Program& program, const StageSettings& options);
 
 // The --check line of one input, without its name: "2 LF, 0 CR; 3 bytes dropped; ...", and
 // what the options that are on would change.

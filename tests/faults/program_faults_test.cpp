@@ -380,12 +380,12 @@ TEST_F(FaultTest, TheMetersStepsFollowALengthOver4GiB) {
                                            int((size / 10 + 100000) / BLOCK));
         },
         [](const platform::screen::HeadlessDevice&) { return false; },
-        [](const Program& task) {
+        [](const Program& program) {
             // The percentage reached and the step's divisor, for the parent to read.
             std::FILE* f = std::fopen("meter.txt", "w");
             if (f == nullptr) return;
-            std::fprintf(f, "%d %lld", task.meter_vars.W_PERCENT,
-                         static_cast<long long>(task.conv.L_METER_DIV));
+            std::fprintf(f, "%d %lld", program.meter_vars.W_PERCENT,
+                         static_cast<long long>(program.conv.L_METER_DIV));
             std::fclose(f);
         });
     EXPECT_EQ(code, 243) << read_file(m_dir.path("stderr.txt"));

@@ -28,12 +28,12 @@ enum class OnStart { Write, WriteThenFail, WriteThenBye };
 OnStart g_on_start = OnStart::Write;
 int g_starts = 0;
 
-void stand_in_dialog(Program& task) {
-    DIALOG(task, 0, 70, 5, 445, 240, "ZEPRA 1.00S", WS_VISIBLE);
-    CONTROL(task, "", 100, "edit", WS_TABSTOP | WS_BORDER, 160, 40, 200, 24);
-    CONTROL(task, "START", 105, "button", WS_TABSTOP | BS_PUSHBUTTON, 20, 170, 90, 30);
-    CONTROL(task, "STOP", 106, "button", WS_TABSTOP | BS_PUSHBUTTON, 320, 170, 90, 30);
-    SHOWDIALOG(task, 0);
+void stand_in_dialog(Program& program) {
+    DIALOG(program, 0, 70, 5, 445, 240, "ZEPRA 1.00S", WS_VISIBLE);
+    CONTROL(program, "", 100, "edit", WS_TABSTOP | WS_BORDER, 160, 40, 200, 24);
+    CONTROL(program, "START", 105, "button", WS_TABSTOP | BS_PUSHBUTTON, 20, 170, 90, 30);
+    CONTROL(program, "STOP", 106, "button", WS_TABSTOP | BS_PUSHBUTTON, 320, 170, 90, 30);
+    SHOWDIALOG(program, 0);
 }
 
 // Output that is still in the channel's buffer when the program ends.
@@ -43,17 +43,17 @@ void write_buffered(Task& task) {
     for (const char c : std::string("kept\n")) PRCHR(task, c);
 }
 
-void stand_in_handler(Program& task) {
-    switch (task.events.event[EV_CONTROL]) {
+void stand_in_handler(Program& program) {
+    switch (program.events.event[EV_CONTROL]) {
     case 105:
         ++g_starts;
-        write_buffered(task);
-        if (g_on_start == OnStart::WriteThenFail) OPEN(task, "O", 3, g_failing, 0);
-        if (g_on_start == OnStart::WriteThenBye) dialog::P_BYE(task);
+        write_buffered(program);
+        if (g_on_start == OnStart::WriteThenFail) OPEN(program, "O", 3, g_failing, 0);
+        if (g_on_start == OnStart::WriteThenBye) dialog::P_BYE(program);
         break;
     case 106:
-        CLOSEDIALOG(task, 0);
-        QUIT(task);
+        CLOSEDIALOG(program, 0);
+        QUIT(program);
     default:
         break;
     }

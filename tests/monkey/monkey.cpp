@@ -270,8 +270,8 @@ std::string describe(const std::string& got, const std::string& want) {
 }
 
 // After a run: what the files hold against what the model makes of the input as it was.
-void check_run(zepra::Program& task, bool finished, int exit_code) {
-    const auto& c = task.conv;
+void check_run(zepra::Program& program, bool finished, int exit_code) {
+    const auto& c = program.conv;
     const std::string in = c.X_INFILE, out = c.X_OUTFILE;
     const std::string in_key = file_key(in), out_key = file_key(out);
     if (in_key.empty() || g_watch.before.count(in_key) == 0) return;  // not one of ours
@@ -324,24 +324,24 @@ void check_run(zepra::Program& task, bool finished, int exit_code) {
     }
 }
 
-void watched_eval(zepra::Program& task) {
-    if (task.events.event[zepra::EV_CONTROL] != 105 || g_watch.watching) {
-        zepra::dialog::P_EVALMESSAGE(task);
+void watched_eval(zepra::Program& program) {
+    if (program.events.event[zepra::EV_CONTROL] != 105 || g_watch.watching) {
+        zepra::dialog::P_EVALMESSAGE(program);
         return;
     }
     g_watch.before = regular_files(fs::current_path());
-    g_watch.count = task.conv.L_COUNT;
-    g_watch.meter_count = task.conv.L_METER_COUNT;
+    g_watch.count = program.conv.L_COUNT;
+    g_watch.meter_count = program.conv.L_METER_COUNT;
     g_watch.watching = true;
     try {
-        zepra::dialog::P_EVALMESSAGE(task);
+        zepra::dialog::P_EVALMESSAGE(program);
     } catch (const zepra::ProcessExit& e) {
         g_watch.watching = false;
-        check_run(task, false, e.code);
+        check_run(program, false, e.code);
         throw;
     }
     g_watch.watching = false;
-    check_run(task, true, 0);
+    check_run(program, true, 0);
 }
 
 [[noreturn]] void run_child(const fs::path& dir) {

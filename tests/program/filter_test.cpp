@@ -170,15 +170,15 @@ Sides model_of(const std::string& input, const conversion::ConversionVars& c, st
     return want;
 }
 
-Sides converted(Program& task, ScratchDir& dir, const std::string& input, std::uint64_t step) {
+Sides converted(Program& program, ScratchDir& dir, const std::string& input, std::uint64_t step) {
     Sides got;
     const std::string out = dir.path("rout");
-    OPEN(task, "i", 1, dir.write("rin", input), 128);
-    OPEN(task, "o", 2, out, 128);
-    const conversion::ConversionVars& c = task.conv;
-    run_filter(task, step, [&] { got.vars.push_back({c.L_COUNT, c.L_FLAG, c.L_GRAB}); });
-    CLOSE(task, 1);
-    CLOSE(task, 2);
+    OPEN(program, "i", 1, dir.write("rin", input), 128);
+    OPEN(program, "o", 2, out, 128);
+    const conversion::ConversionVars& c = program.conv;
+    run_filter(program, step, [&] { got.vars.push_back({c.L_COUNT, c.L_FLAG, c.L_GRAB}); });
+    CLOSE(program, 1);
+    CLOSE(program, 2);
     got.output = ScratchDir::read(out);
     return got;
 }

@@ -19,32 +19,32 @@ std::string hex_dump(const std::string& bytes) {
     return out;
 }
 
-ConversionOutcome run_filter(Program& task, std::uint64_t step,
+ConversionOutcome run_filter(Program& program, std::uint64_t step,
                              const std::function<void()>& at_step) {
     // Steps of `step` bytes, counted across the driver's stretches.
     struct Steps final : ConversionObserver {
-        Program& task;
+        Program& program;
         conversion::RulesFilter& filter;
         std::uint64_t step;
         const std::function<void()>& at_step;
         std::uint64_t left;
         Steps(Program& t, conversion::RulesFilter& f, std::uint64_t s,
               const std::function<void()>& a)
-            : task(t), filter(f), step(s), at_step(a), left(s) {}
+            : program(t), filter(f), step(s), at_step(a), left(s) {}
         std::uint64_t until_step() override { return left; }
         void converted(std::uint64_t bytes) override {
             EXPECT_LE(bytes, left);
             if (step == NO_STEP || (left -= bytes) > 0) return;
             left = step;
-            conversion::keep_filter_state(task.conv, filter.state());
+            conversion::keep_filter_state(program.conv, filter.state());
             if (at_step) at_step();
         }
     };
-    conversion::RulesFilter filter(task.conv);
-    Steps steps(task, filter, step, at_step);
-    const ConversionOutcome r =
-        run_conversion(task, conversion::INPUT_CHANNEL, conversion::OUTPUT_CHANNEL, filter, steps);
-    conversion::keep_filter_state(task.conv, filter.state());
+    conversion::RulesFilter filter(program.conv);
+    Steps steps(program, filter, step, at_step);
+    const ConversionOutcome r = run_conversion(program, conversion::INPUT_CHANNEL,
+                                               conversion::OUTPUT_CHANNEL, filter, steps);
+    conversion::keep_filter_state(program.conv, filter.state());
     if (at_step) at_step();
     return r;
 }

@@ -34,7 +34,7 @@ std::string hex_dump(const std::string& bytes);
 // filter under the task's variables, and leaves the filter's state in them, as P_DO_READ does
 // without its meter. `at_step` is called after every `step` input bytes and at the end, with
 // the variables up to date.
-ConversionOutcome run_filter(Program& task, std::uint64_t step = NO_STEP,
+ConversionOutcome run_filter(Program& program, std::uint64_t step = NO_STEP,
                              const std::function<void()>& at_step = {});
 
 class ConversionTest : public ::testing::Test {
