@@ -52,7 +52,8 @@ std::size_t StagedRules::growth() const {
     return m_stage ? stage_growth(m_stage->settings()) * m_rules.growth() : m_rules.growth();
 }
 
-// The stage takes as much input as the output surely holds the worst of.
+// The stage takes as much input as the room left surely holds the worst of, again and again
+// while the room holds the worst of a byte.
 Filtered StagedRules::filter(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
     if (!m_stage) return m_rules.filter(in, out);
     Into rules(m_rules, out);
@@ -60,9 +61,13 @@ Filtered StagedRules::filter(std::span<const std::uint8_t> in, std::span<std::ui
         m_stage->finish(rules);
         return {0, rules.made()};
     }
-    const std::size_t n = std::min(in.size(), out.size() / growth());
-    if (n > 0) m_stage->feed(in.first(n), rules);
-    return {n, rules.made()};
+    std::size_t taken = 0;
+    for (;;) {
+        const std::size_t n = std::min(in.size() - taken, (out.size() - rules.made()) / growth());
+        if (n == 0) return {taken, rules.made()};
+        m_stage->feed(in.subspan(taken, n), rules);
+        taken += n;
+    }
 }
 
 }  // namespace zepra::strip

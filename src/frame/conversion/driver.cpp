@@ -27,7 +27,7 @@ public:
                 const Filtered f = m_filter.filter(in, output_room(m_task, m_output));
                 put_made(m_task, m_output, f.made);
                 in = in.subspan(f.taken);
-                if (f.taken > 0) continue;
+                if (in.empty()) return;
             }
             // Too little room left in the buffer for what the next bytes may make: they are
             // made aside and put in, filling the buffer to its end and going on in the next.
