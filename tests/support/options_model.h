@@ -1,11 +1,12 @@
 #pragma once
 // A second, plain account of zepra-strip's --any-eol, --tabs and --ascii in front of the
 // filter's four rules, written from what the options are to do rather than from the stage's
-// code: it goes character by character, keeps the whole input in memory and asks the rules
-// once per byte. Only the table of ASCII forms is shared with zepra-strip; it is data, and
-// tested against iconv on its own.
+// code: it goes character by character, keeps the whole input in memory and asks the plain
+// model of the rules (rules_model.h) once per byte. Only the table of ASCII forms is shared
+// with zepra-strip; it is data, and tested against iconv on its own.
 
 #include "strip/ascii_table.h"
+#include "support/rules_model.h"
 
 #include <cstdint>
 #include <string>
@@ -22,13 +23,15 @@ struct OptionsSettings {
 
 class OptionsModel {
 public:
-    explicit OptionsModel(const OptionsSettings& s) : m_s(s) {}
+    explicit OptionsModel(const OptionsSettings& s) : m_s(s) {
+        m_rules.car = s.car;
+        m_rules.margin = s.margin;
+    }
 
     // The whole conversion of `in`, from column 0, with a Ctrl-Z last left out as the
     // end-of-file rule has it.
     std::string convert(const std::string& input) {
-        std::string in = input;
-        if (!in.empty() && in.back() == '\x1a') in.pop_back();
+        const std::string in = data_of(input);
         std::size_t i = 0;
         while (i < in.size()) {
             const auto b = static_cast<std::uint8_t>(in[i]);
@@ -42,7 +45,7 @@ public:
             } else if (m_s.tabs > 0 && b == '\t') {
                 // Spaces until the output's column stands on a multiple of N.
                 do rules(' ');
-                while (m_count % m_s.tabs != 0);
+                while (m_rules.count % m_s.tabs != 0);
                 ++i;
             } else if (m_s.ascii && b >= 0x80) {
                 i += character(in, i);
@@ -88,26 +91,10 @@ private:
         return n;
     }
 
-    // The filter's four rules for one byte.
-    void rules(std::int32_t grab) {
-        auto line_end = [&] {
-            m_out.push_back(static_cast<char>(m_s.car));
-            m_count = 0;
-        };
-        if (grab == m_s.car) line_end();
-        if (m_s.margin < m_count && grab == 32) {
-            grab = 255;
-            line_end();
-        }
-        if (79 < m_count) line_end();
-        if (grab >= 32 && grab <= 127) {
-            m_out.push_back(static_cast<char>(grab));
-            ++m_count;
-        }
-    }
+    void rules(std::int32_t byte) { m_rules.filter(static_cast<std::uint8_t>(byte), m_out); }
 
     OptionsSettings m_s;
-    std::int32_t m_count = 0;
+    Filter m_rules;
     std::string m_out;
 };
 
