@@ -152,8 +152,10 @@ RulesFilter::RulesFilter(const FilterSettings& settings, const FilterState& stat
 // the input; the rest goes through copies with room behind them. Where the room left might
 // not hold the worst of what comes next, the filter stops.
 Filtered RulesFilter::filter(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-    const FilterSettings& s = m_settings;
-    FilterState& st = m_state;
+    // Locals of their own: the stores through d could otherwise change the members.
+    const FilterSettings s = m_settings;
+    const std::int64_t quiet = m_quiet;
+    FilterState st = m_state;
     const std::uint8_t* const p = in.data();
     const std::size_t n = in.size();
     std::uint8_t* d = out.data();
@@ -161,10 +163,11 @@ Filtered RulesFilter::filter(std::span<const std::uint8_t> in, std::span<std::ui
     std::size_t i = 0;
     if (m_per_byte) {
         for (; i < n && end - d >= MOST_PER_BYTE; ++i) d += apply_rules(s, st, p[i], d);
+        m_state = st;
         return {i, static_cast<std::size_t>(d - out.data())};
     }
     for (; i + 2 * BLOCK <= n && static_cast<std::size_t>(end - d) >= BLOCK_ROOM; i += BLOCK)
-        d = filter_block(s, m_quiet, st, p + i, ~Mask{0}, d);
+        d = filter_block(s, quiet, st, p + i, ~Mask{0}, d);
     if (i < n && i + 2 * BLOCK > n &&
         static_cast<std::size_t>(end - d) >= MOST_PER_BYTE * (n - i)) {
         std::uint8_t tail[4 * BLOCK] = {};
@@ -173,13 +176,13 @@ Filtered RulesFilter::filter(std::span<const std::uint8_t> in, std::span<std::ui
         std::uint8_t* m = made;
         for (std::size_t t = 0; i < n; i += BLOCK, t += BLOCK) {
             const std::size_t k = std::min(BLOCK, n - i);
-            m = filter_block(s, m_quiet, st, tail + t, k == BLOCK ? ~Mask{0} : (Mask{1} << k) - 1,
-                             m);
+            m = filter_block(s, quiet, st, tail + t, k == BLOCK ? ~Mask{0} : (Mask{1} << k) - 1, m);
         }
         std::memcpy(d, made, static_cast<std::size_t>(m - made));
         d += m - made;
         i = n;
     }
+    m_state = st;
     return {i, static_cast<std::size_t>(d - out.data())};
 }
 

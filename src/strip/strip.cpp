@@ -438,27 +438,30 @@ private:
         bool same = false;    // its conversion is the input itself
     };
 
-    // The options' stage and the rules, with a look at the input's line ends on the way.
+    // The options' stage and the rules, with a look at the input's line ends on the way and,
+    // in place, at whether the conversion gives the file back as it is.
     class WatchedRules final : public ByteFilter {
     public:
         WatchedRules(const conversion::ConversionVars& c, const Options& o)
-            : m_rules(c, stage_settings(o)), m_line_ends(o.line_end), m_same(o.line_end, c.L_C1) {}
+            : m_rules(c, stage_settings(o)), m_line_ends(o.line_end), m_same(o.line_end, c.L_C1),
+              m_in_place(o.mode == Mode::in_place) {}
         Filtered filter(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) override {
             const Filtered f = m_rules.filter(in, out);
             m_line_ends.look(in.first(f.taken));
-            m_same.look(in.first(f.taken));
+            if (m_in_place) m_same.look(in.first(f.taken));
             return f;
         }
         std::size_t growth() const override { return m_rules.growth(); }
         Looks looks(std::size_t unread) {
             m_same.end(unread);
-            return {m_line_ends.joined(), m_same.same()};
+            return {m_line_ends.joined(), m_in_place && m_same.same()};
         }
 
     private:
         StagedRules m_rules;
         LineEndWatch m_line_ends;
         SameWatch m_same;
+        bool m_in_place;
     };
 
     // The progress line, told of every stretch converted.
