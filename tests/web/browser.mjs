@@ -238,11 +238,16 @@ export async function downloadInto(page, dir) {
   await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir });
 }
 
-// The bytes of `file` once it has appeared whole (a download is written under another name
-// first), or null after `ms`.
+// The bytes of `file` once its download has finished, or null after `ms`. Chromium keeps the
+// name with an empty file while it writes the bytes beside it, in a .crdownload file.
 export async function waitForFile(file, ms = 10000) {
+  const dir = path.dirname(file);
+  let seen = null; // the file's size at the last look, with nothing left to write
   for (let waited = 0; waited < ms; waited += 100) {
-    if (fs.existsSync(file)) return fs.readFileSync(file);
+    const done = fs.existsSync(file) && !fs.readdirSync(dir).some((n) => n.endsWith(".crdownload"));
+    const size = done ? fs.statSync(file).size : null;
+    if (done && size === seen) return fs.readFileSync(file);
+    seen = size;
     await new Promise((r) => setTimeout(r, 100));
   }
   return null;

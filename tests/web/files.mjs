@@ -75,6 +75,14 @@ try {
   check(await page.$('#files li[data-name="out.txt"] button[data-action="download"]') === null,
     "at 100 % out.txt has no Download button: an early click gets no short file");
   check(await status(page) === "Writing out.txt…", `the status says so (${await status(page)})`);
+  // A file of that name dropped now would cut the program's output: it is refused.
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(["other"], "out.txt"));
+    document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => /out\.txt is open in the program/.test(document.getElementById("status").textContent));
+  check(true, "a file dropped under the name the program writes is refused in words");
   // A finished file downloads at any time; the mouse click leaves the keys with the program.
   const early = await downloaded(page, "in.txt", path.join(work, "early"));
   check(early !== null && early.equals(input), "the input, a finished file, downloads during the key wait");

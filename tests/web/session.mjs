@@ -8,7 +8,7 @@ import fs from "node:fs";
 import path from "node:path";
 import {
   allWindows, canvasPixels, centre, check, clickScreen, crlfText, finish, launch, openPage,
-  options, readPng, run, serve, settle,
+  options, readPng, run, serve, settle, waitForFile,
 } from "./browser.mjs";
 
 const opt = options();
@@ -99,8 +99,7 @@ try {
 
   await page.click('#files li[data-name="out.txt"] button[data-action="download"]');
   const outFile = path.join(downloads, "out.txt");
-  for (let i = 0; i < 100 && !fs.existsSync(outFile); i += 1) await new Promise((r) => setTimeout(r, 100));
-  const got = fs.existsSync(outFile) ? fs.readFileSync(outFile) : null;
+  const got = await waitForFile(outFile);
   check(got !== null, "the output downloads through its link");
   check(got !== null && got.equals(expected),
     `the downloaded output is zepra-strip's, byte for byte (${got ? got.length : 0} and ${expected.length} bytes)`);
