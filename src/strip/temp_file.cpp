@@ -228,13 +228,10 @@ int TempFile::create_unnamed(const std::string& folder, mode_t mode) {
         m_fd = -1;
         return EOPNOTSUPP;
     }
-    // Nobody else can reach the file yet: the lock is had at once, before any name.
-    if (system_calls().flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        const int why = errno;
-        system_calls().close(m_fd);
-        m_fd = -1;
-        return why;
-    }
+    // Nobody else can reach the file yet: the lock is had at once, before any name. A file
+    // system that takes no locks (ENOLCK) refuses them to the removal of leftovers as well,
+    // which then takes no file there for a leftover: the run goes on without.
+    (void)system_calls().flock(m_fd, LOCK_EX | LOCK_NB);
     return 0;
 #else
     (void)folder;
@@ -244,8 +241,9 @@ int TempFile::create_unnamed(const std::string& folder, mode_t mode) {
 }
 
 // The hidden name from the start. Between the file's making and its lock, another run's
-// removal of leftovers may take it for one: then the lock is refused, or the name is gone once
-// the lock is had, and another name is made.
+// removal of leftovers may take it for one: then the lock is refused (EWOULDBLOCK), or the name
+// is gone once the lock is had, and another name is made. A lock refused for another reason (a
+// file system without locks) is gone on without, as for the unnamed file.
 int TempFile::create_named(mode_t mode) {
     for (int tries = 0; tries < 100; ++tries) {
         // The name is live for the handlers before the file exists, so that no signal comes
@@ -260,11 +258,23 @@ int TempFile::create_named(mode_t mode) {
             return why;
         }
         m_named = name;
-        if (system_calls().flock(m_fd, LOCK_EX | LOCK_NB) == 0 && still_named(m_fd, m_named)) {
-            system_calls().fchmod(m_fd, mode);
-            return 0;
+        const bool taken =
+            system_calls().flock(m_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (!taken) {
+            if (still_named(m_fd, m_named)) {
+                system_calls().fchmod(m_fd, mode);
+                return 0;
+            }
+            // A look that failed: the file is likely still ours, and goes with us.
+            struct stat open_st {};
+            struct stat named_st {};
+            if (system_calls().fstat(m_fd, &open_st) != 0 ||
+                (system_calls().lstat(name.c_str(), &named_st) == 0 &&
+                 same_inode(open_st, named_st))) {
+                system_calls().unlink(name.c_str());
+            }
         }
-        // Another run is removing it, as a leftover: that run unlinks it.
+        // Else another run is removing it, as a leftover: that run unlinks it.
         clear_named();
         m_named.clear();
         system_calls().close(m_fd);

@@ -68,7 +68,8 @@ struct Ran {
 };
 
 Ran run_child(const ScratchDir& dir, const ScratchDir& side, const Fault& fault,
-              const std::string& stdin_file, const std::function<int()>& body) {
+              const std::string& stdin_file, const std::function<int()>& body,
+              bool refuse_unnamed = false) {
     const std::string out = side.path("stdout"), err = side.path("stderr");
     const std::string fired = side.path("fired");
     std::filesystem::remove(fired);
@@ -86,6 +87,7 @@ Ran run_child(const ScratchDir& dir, const ScratchDir& side, const Fault& fault,
         bool reached;
         {
             FaultySystemCalls calls;
+            calls.refuse_unnamed_files(refuse_unnamed);
             if (fault.nth > 0) {
                 if (fault.disk_full)
                     calls.come_up_short(fault.kind, fault.nth, fault.short_to);
@@ -136,6 +138,7 @@ struct StripLoop {
     const char* name;
     Mode mode;
     std::size_t size;
+    bool no_unnamed = false;  // on a file system without unnamed files: a hidden name throughout
 };
 
 void PrintTo(const StripLoop& c, std::ostream* os) { *os << c.name; }
@@ -181,14 +184,17 @@ protected:
         const std::string stdin_file =
             GetParam().mode == Mode::standard ? m_dir.path("in.txt") : "/dev/null";
         std::vector<std::string> a = args();
-        return run_child(m_dir, m_side, fault, stdin_file, [&] {
-            std::vector<std::string> all{"zepra-strip"};
-            all.insert(all.end(), a.begin(), a.end());
-            std::vector<char*> argv;
-            for (std::string& s : all) argv.push_back(s.data());
-            argv.push_back(nullptr);
-            return strip::run(static_cast<int>(all.size()), argv.data());
-        });
+        return run_child(
+            m_dir, m_side, fault, stdin_file,
+            [&] {
+                std::vector<std::string> all{"zepra-strip"};
+                all.insert(all.end(), a.begin(), a.end());
+                std::vector<char*> argv;
+                for (std::string& s : all) argv.push_back(s.data());
+                argv.push_back(nullptr);
+                return strip::run(static_cast<int>(all.size()), argv.data());
+            },
+            GetParam().no_unnamed);
     }
 };
 
@@ -285,7 +291,7 @@ std::vector<StripLoop> strip_loops() {
                                                          {Mode::check, "Check"},
                                                          {Mode::standard, "Standard"}};
     static std::vector<std::string> names;
-    names.reserve(32);
+    names.reserve(40);
     for (const auto& [mode, label] : modes) {
         for (std::size_t size : {0, 1, 2048, 2049, 100000}) {
             names.push_back(std::string(label) + std::to_string(size));
@@ -296,6 +302,9 @@ std::vector<StripLoop> strip_loops() {
     // in the middle of the run, and at its last write, made at the close.
     loops.push_back({"ExistingSeveralBuffers", Mode::existing_output, 3 * 512 * 1024});
     loops.push_back({"InPlaceSeveralBuffers", Mode::in_place, 3 * 512 * 1024});
+    loops.push_back({"ExistingNamed", Mode::existing_output, 100000, true});
+    loops.push_back({"NewNamed", Mode::new_output, 2049, true});
+    loops.push_back({"InPlaceNamed", Mode::in_place, 2048, true});
     return loops;
 }
 
