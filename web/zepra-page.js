@@ -361,23 +361,33 @@
     Module.HEAPU8[at + bytes.length] = 0;
     return Module._zepra_field_holds() !== 0;
   }
-  function usableName(name) {
+  // A renamed file never takes the place of another: "__.txt" is followed by "__~2.txt".
+  function usableName(name, taken) {
     let cleaned = [...name].map((c) => (/^[\x20-\x7e\xa0-\xff]$/.test(c) && !"?*/\\".includes(c) ? c : "_")).join("");
     cleaned = cleaned.replace(/^\./, "_");
     if (!cleaned.length) cleaned = "file";
-    if (holds(cleaned)) return cleaned;
+    const fits = holds(cleaned);
+    if (cleaned === name && fits) return name; // its own name: opening it again replaces it
     const dot = cleaned.lastIndexOf(".");
     const ext = dot > 0 && cleaned.length - dot <= 8 ? cleaned.slice(dot) : "";
-    let base = cleaned.slice(0, cleaned.length - ext.length);
-    while (base.length > 1 && !holds(`${base}~${ext}`)) base = base.slice(0, -1);
-    return `${base}~${ext}`;
+    const whole = cleaned.slice(0, cleaned.length - ext.length);
+    let candidate = cleaned;
+    for (let n = 1; n < 1000; n += 1) {
+      const mark = n === 1 ? (fits ? "" : "~") : `~${n}`;
+      let base = whole;
+      while (base.length > 1 && !holds(`${base}${mark}${ext}`)) base = base.slice(0, -1);
+      candidate = `${base}${mark}${ext}`;
+      if (!taken(candidate)) break;
+    }
+    return candidate;
   }
 
   async function openFiles(files) {
     if (!ready) return;
     const put = [];
+    const taken = (n) => put.some((p) => p.name === n) || Module.FS.analyzePath(`${FOLDER}/${n}`).exists;
     for (const file of files) {
-      const name = usableName(file.name);
+      const name = usableName(file.name, taken);
       if (openCount.has(name)) {
         setStatus(`${name} is open in the program: open it again once the run has ended.`, true);
         return;

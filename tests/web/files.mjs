@@ -20,7 +20,9 @@ const expected = fs.readFileSync(path.join(work, "expected.out"));
 
 // Names: é is Latin-1 and stays; 日本 is not and becomes "__"; a name wider than the field is
 // shortened before its extension.
-const odd = { latin1: "café naïve.txt", cjk: "日本.txt", wide: `a-name-far-too-wide-for-the-field-${"w".repeat(40)}.txt` };
+const odd = {
+  latin1: "café naïve.txt", cjk: "日本.txt", cjk2: "中国.txt", wide: `a-name-far-too-wide-for-the-field-${"w".repeat(40)}.txt`,
+};
 const picked = [inFile];
 for (const name of Object.values(odd)) {
   fs.writeFileSync(path.join(work, name), "some text\r\n");
@@ -47,9 +49,10 @@ try {
   check(listed["in.txt"] === "1,500 bytes", `Open… lists in.txt with its size (${JSON.stringify(listed)})`);
   check(odd.latin1 in listed, `${odd.latin1} keeps its name: the field takes Latin-1`);
   check("__.txt" in listed, "日本.txt is stored as __.txt: the field cannot hold 日本");
+  check(listed["__~2.txt"] === "11 bytes", "中国.txt, renamed too, does not take its place: __~2.txt");
   const wide = Object.keys(listed).find((n) => n.startsWith("a-name-far"));
   check(wide && wide.endsWith("~.txt") && wide.length < odd.wide.length, `the wide name is shortened to ${wide}`);
-  check(/as __\.txt/.test(await status(page)), `the page says which name to type (${await status(page)})`);
+  check(/日本\.txt as __\.txt/.test(await status(page)), `the page says which name to type (${await status(page)})`);
   check(await focusedId(page) === "screen", "after Open… the keys go to the program again");
 
   // The shortened name fits the input field: typed, all of it stands there.
