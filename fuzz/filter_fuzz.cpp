@@ -2,7 +2,10 @@
 // input bytes, line-end byte, margin, column count left by an earlier run, buffer capacity and
 // meter stepping. The output file must equal, byte for byte, what the plain model of the rules
 // (tests/support/rules_model.h) writes, and the filter's variables must end the same. The
-// input is converted in two runs on one task, as two STARTs would.
+// input is converted in two runs on one task, as two STARTs would. Then, with the line-end
+// byte 10 or 13, zepra-strip's --any-eol, --tabs and --ascii as a byte of the input chooses
+// them: the options' stage in front of the rules (zepra-strip's StagedRules) through the
+// driver, against the plain model of the options (tests/support/options_model.h).
 
 #include "frame/channels/channels.h"
 #include "frame/conversion/driver.h"
@@ -10,7 +13,9 @@
 #include "frame/task/fpu.h"
 #include "program/byte_loop.h"
 #include "program/program_state.h"
+#include "strip/staged_rules.h"
 #include "strip/strip.h"
+#include "support/options_model.h"
 #include "support/rules_model.h"
 
 #include <cstdint>
@@ -110,10 +115,36 @@ std::string run(zepra::Program& program, const Scratch& s, const std::string& in
     return slurp(out_path);
 }
 
+// One conversion with the options, from column 0, as zepra-strip runs it.
+std::string run_options(const Scratch& s, const std::string& in, const Settings& st,
+                        const zepra::strip::StageSettings& options) {
+    using namespace zepra::conversion;
+    Box box;
+    auto task = std::make_unique<zepra::Program>();
+    task->error_box = &box;
+    zepra::fpu_init(*task);
+    set_startup_defaults(task->conv);
+    task->conv.L_CAR = st.car;
+    task->conv.L_C1 = st.margin;
+    task->channels.channel_capacity = st.capacity;
+    const std::string in_path = s.dir + "/in3", out_path = s.dir + "/out3";
+    spit(in_path, in);
+    OPEN(*task, "i", INPUT_CHANNEL, in_path, 128);
+    OPEN(*task, "o", OUTPUT_CHANNEL, out_path, 128);
+    zepra::strip::StagedRules filter(task->conv, options);
+    Steps steps(st.chunk);
+    const zepra::ConversionOutcome r =
+        zepra::run_conversion(*task, INPUT_CHANNEL, OUTPUT_CHANNEL, filter, steps);
+    if (!r.at_end || r.cut_short) std::abort();
+    CLOSE(*task, INPUT_CHANNEL);
+    CLOSE(*task, OUTPUT_CHANNEL);
+    return slurp(out_path);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 8) return 0;
+    if (size < 9) return 0;
     Settings st;
     // Byte 0: the line-end byte; mostly the program's 10 and 13, but any value is legal to the
     // rules (and one outside 0..255 never matches an input byte).
@@ -140,7 +171,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                    2048, 4096, 2,  zepra::strip::STRIP_CAPACITY};
     st.capacity = CAPACITIES[data[6] & 7];
     st.chunk = (data[6] & 0x80) ? zepra::NO_STEP : 1 + (data[6] >> 3 & 0x0F) * 37;
-    std::string input(reinterpret_cast<const char*>(data + 8), size - 8);
+    // Byte 8: the options (bit 0 --any-eol, bits 1-4 --tabs=N, bit 5 --ascii).
+    zepra::strip::StageSettings options;
+    options.any_eol = (data[8] & 1) != 0;
+    options.tabs = data[8] >> 1 & 0x0F;
+    if (options.tabs == 15) options.tabs = 80;
+    options.ascii = (data[8] & 0x20) != 0;
+    options.line_end = st.car;
+    std::string input(reinterpret_cast<const char*>(data + 9), size - 9);
     st.split = input.empty() ? 0 : data[7] % (input.size() + 1);
 
     static Scratch scratch;
@@ -178,6 +216,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "L_FLAG %d L_GRAB %d, model %d %d\n", c.L_FLAG, c.L_GRAB, m2.flag,
                      m2.grab);
         std::abort();
+    }
+
+    if (options.any() && (st.car == 10 || st.car == 13)) {
+        zepra::model::OptionsSettings ms{options.any_eol, options.tabs, options.ascii, st.car,
+                                         st.margin};
+        const std::string want = zepra::model::OptionsModel(ms).convert(input);
+        const std::string got = run_options(scratch, input, st, options);
+        if (got != want) differ("the options", got, want);
     }
     return 0;
 }
