@@ -57,16 +57,25 @@ std::size_t OptionsStage::clean_run(const std::uint8_t* p, std::size_t n, RunLin
             return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(m)));
         };
         for (; i + 64 <= n; i += 64) {
+            __m128i v[4], special[4], mark = _mm_setzero_si128();
+            for (int k = 0; k < 4; ++k) {
+                v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+                special[k] =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v[k], c0), _mm_cmpeq_epi8(v[k], c1)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v[k], c2), _mm_and_si128(v[k], high)));
+                mark = _mm_or_si128(mark, special[k]);
+                // For the line: the line-end byte, and bytes below the space or above 127
+                // (negative as a signed byte).
+                if (line != nullptr) mark = _mm_or_si128(mark, _mm_cmplt_epi8(v[k], space));
+            }
+            // Most blocks hold nothing to look at.
+            if (_mm_movemask_epi8(mark) == 0) continue;
             std::uint64_t m = 0, ends = 0, low = 0;
             for (int k = 0; k < 4; ++k) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
-                m |= bits(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, c0), _mm_cmpeq_epi8(v, c1)),
-                                       _mm_or_si128(_mm_cmpeq_epi8(v, c2), _mm_and_si128(v, high))))
-                     << (16 * k);
+                m |= bits(special[k]) << (16 * k);
                 if (line != nullptr) {
-                    ends |= bits(_mm_cmpeq_epi8(v, car)) << (16 * k);
-                    // Below the space, or above 127 (negative as a signed byte).
-                    low |= bits(_mm_cmplt_epi8(v, space)) << (16 * k);
+                    ends |= bits(_mm_cmpeq_epi8(v[k], car)) << (16 * k);
+                    low |= bits(_mm_cmplt_epi8(v[k], space)) << (16 * k);
                 }
             }
             const std::uint64_t in_run = m == 0 ? ~std::uint64_t{0} : (m & (0 - m)) - 1;
