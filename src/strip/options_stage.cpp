@@ -109,6 +109,25 @@ std::size_t OptionsStage::clean_run(const std::uint8_t* p, std::size_t n, RunLin
     return i;
 }
 
+// How many of the 16 bytes from p on the stage passes as they are.
+std::size_t OptionsStage::short_run(const std::uint8_t* p) const {
+#if defined(ZEPRA_STAGE_VECTOR)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(m_looked[0]))),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(m_looked[1])))),
+        _mm_or_si128(
+            _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(m_looked[2]))),
+            _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(m_settings.ascii ? 0x80 : 0)))));
+    const auto m = static_cast<std::uint32_t>(_mm_movemask_epi8(special)) | 0x10000u;
+    return static_cast<std::size_t>(__builtin_ctz(m));
+#else
+    std::size_t k = 0;
+    while (k < 16 && !m_special[p[k]]) ++k;
+    return k;
+#endif
+}
+
 void OptionsStage::flush(RulesInput& rules) {
     if (m_used == 0) return;
     rules.take(m_out, m_used);
@@ -332,12 +351,14 @@ void OptionsStage::feed(std::span<const std::uint8_t> in, RulesInput& rules) {
         if (m_used + 4 * ascii::MAX_FORM > ROOM) flush(rules);
         const std::uint8_t b = p[i];
         if (!m_special[b]) {
-            // A byte the stage passes: one alone (a space between words) as it is, a run by the
-            // vector scan.
-            if (i + 1 == n || m_special[p[i + 1]]) {
-                m_out[m_used++] = b;
-                ++i;
-                continue;
+            // Bytes the stage passes: a few (a word between two accented letters) copied as a
+            // block of 16, a longer run by the vector scan.
+            if (n - i >= 16) {
+                const std::size_t k = short_run(p + i);
+                std::memcpy(m_out + m_used, p + i, 16);
+                m_used += k;
+                i += k;
+                if (k < 16) continue;
             }
             RunLine line;
             const bool tracked = m_settings.tabs > 0;

@@ -77,6 +77,7 @@ private:
         bool dropped = false;
     };
     std::size_t clean_run(const std::uint8_t* p, std::size_t n, RunLine* line) const;
+    std::size_t short_run(const std::uint8_t* p) const;
     void look_at_held();
     void put(const std::uint8_t* p, std::size_t n, RulesInput& rules, const RunLine* line);
     void flush(RulesInput& rules);
