@@ -3,6 +3,7 @@
 // makes its data (tools/ascii/make_ascii_table.py) from Unicode's decomposition data and our
 // own list, tools/ascii/forms.txt.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -12,7 +13,8 @@ inline constexpr std::uint32_t LAST_CODE = 0x2FFFF;  // no character past it has
 inline constexpr std::size_t MAX_FORM = 16;          // the longest form, in bytes
 
 extern const char* const UNICODE_VERSION;
-extern const char FORMS[];  // MAX_FORM bytes may be read from any form's start
+extern const std::size_t LONGEST_FORM;  // the longest form there is, in bytes
+extern const char FORMS[];              // MAX_FORM bytes may be read from any form's start
 // The characters U+0080 to U+07FF (two bytes of UTF-8), by their code: the form's start in
 // FORMS times 256 plus its length, or NO_SMALL_FORM.
 extern const std::uint32_t SMALL_FORMS[0x800];

@@ -237,9 +237,8 @@ void OptionsStage::tab(RulesInput& rules) {
         do {
             conversion::apply_rules(s, st, s.sp, scratch);
             ++spaces;
-            // A column that the breaks keep from a multiple of N (settings the program never
-            // has) ends the tab after a line's worth.
-        } while (st.count % n != 0 && spaces < 2 * 81);
+            // At most 2 N: to the next multiple of N, or past a hard break at 80 and on to N.
+        } while (st.count % n != 0 && spaces < 2 * static_cast<std::size_t>(n));
     }
     std::memset(m_out + m_used, ' ', spaces);
     m_used += spaces;

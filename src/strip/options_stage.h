@@ -67,6 +67,14 @@ public:
     const StageSettings& settings() const { return m_settings; }
     const StageCounts& counts() const { return m_counts; }
 
+    // Whether the stage holds nothing back (no output for the rules, no unfinished character,
+    // no CR whose LF may follow), and how many bytes from the front of `in` it would pass as
+    // they are: such a stretch may go to the rules without it.
+    bool idle() const { return m_used == 0 && m_carried == 0 && !m_after_cr; }
+    std::size_t passed_as_is(std::span<const std::uint8_t> in) const {
+        return clean_run(in.data(), in.size(), nullptr);
+    }
+
 private:
     static constexpr std::size_t ROOM = 16 * 1024;  // stage output before the rules take it
 

@@ -9,13 +9,17 @@ namespace zepra::strip {
 
 namespace {
 
-// The most bytes the stage gives for one input byte: a tab's spaces (a line's worth at most),
-// or the forms of the characters that a byte ends, the start of one carried from before
-// taken as Latin-1 characters among them.
+// The shortest stretch of plain input that is handed to the rules on its own.
+constexpr std::size_t PLAIN_STRETCH = 1024;
+
+// The most bytes the stage gives for one input byte: a tab's spaces (to the next multiple of
+// N, or past a hard break at 80 and then to N: 2 N at most), or the forms of the characters
+// that a byte ends, the start of one carried from before taken as Latin-1 characters among
+// them. The closer the bound, the longer the stretches the stage and the rules take at once.
 std::size_t stage_growth(const StageSettings& o) {
     std::size_t g = 1;
-    if (o.tabs > 0) g = std::max<std::size_t>(g, 2 * 81);
-    if (o.ascii) g = std::max<std::size_t>(g, 4 * ascii::MAX_FORM);
+    if (o.tabs > 0) g = std::max<std::size_t>(g, 2 * static_cast<std::size_t>(o.tabs));
+    if (o.ascii) g = std::max<std::size_t>(g, 4 * ascii::LONGEST_FORM);
     return g;
 }
 
@@ -60,6 +64,14 @@ Filtered StagedRules::filter(std::span<const std::uint8_t> in, std::span<std::ui
     if (in.empty()) {
         m_stage->finish(rules);
         return {0, rules.made()};
+    }
+    // A long stretch that the stage would pass as it is goes to the rules without it, with
+    // their own bound on the output.
+    if (m_stage->idle()) {
+        const std::size_t plain = m_stage->passed_as_is(in);
+        if (plain == in.size() || plain >= PLAIN_STRETCH) {
+            return m_rules.filter(in.first(plain), out);
+        }
     }
     std::size_t taken = 0;
     for (;;) {

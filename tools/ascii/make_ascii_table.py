@@ -142,6 +142,7 @@ def main():
     out.append("")
     out.append(f"const char* const UNICODE_VERSION = {c_string(unicodedata.unidata_version)};")
     out.append(f"static_assert(LAST_CODE == 0x{LAST:X} && MAX_FORM == {MAX_FORM});")
+    out.append(f"const std::size_t LONGEST_FORM = {max(len(f) for f in forms.values())};")
     out.append("")
     # MAX_FORM bytes of room behind the last form, so that a form may be copied as a whole
     # block of MAX_FORM bytes.
