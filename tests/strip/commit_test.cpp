@@ -410,3 +410,25 @@ TEST_F(StripLeftovers, ASignalDuringTheCommitIsHeldToTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// An output in a folder that takes no new file (/proc) is refused with the real reason: the
+// file is there, so "No such file or directory" (what creating a file there gives) would be
+// false.
+TEST_F(StripLeftovers, AnOutputWhoseFolderTakesNoFilesSaysWhy) {
+    if (!fs::exists("/proc/version")) GTEST_SKIP() << "no /proc here";
+    put(m_work / "in.txt", "one\n");
+    const fs::path log = fs::path(m_scratch.root()) / "err";
+    EXPECT_EQ(run({strip_binary(), "in.txt", "/proc/version"}, m_work, log.string()), 232);
+    const std::string err = read_file(log.string());
+    // Where writing to it is not allowed at all, that is the reason; else its folder's.
+    EXPECT_TRUE(err == "zepra-strip: /proc/version: ZEPRA Runtime Error -024 (/proc takes no new "
+                       "files: Operation not supported)\n" ||
+                err == "zepra-strip: /proc/version: ZEPRA Runtime Error -024 (Permission "
+                       "denied)\n")
+        << err;
+    EXPECT_EQ(listing(m_work), (std::vector<std::string>{"in.txt"}));
+}
+
+}  // namespace
