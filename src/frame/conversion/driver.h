@@ -14,15 +14,15 @@
 // Building on it:
 //
 // - Stages before the filter's rules (zepra-strip's --any-eol, --tabs, --ascii) make one
-//   ByteFilter that holds the rules' filter and feeds it: it transforms a stretch of its input
-//   into a buffer of its own and hands that to the rules. Stretches that no stage changes
-//   (plain ASCII without a tab or a CR, the common case) go to the rules as they stand, as a
-//   subspan of `in`, so that the rules keep their block way over them. The rules may stop
-//   early for want of room; the composed filter then keeps what it transformed and did not
-//   pass on as its own state, counts the input bytes behind it as taken, and passes it on
-//   first at its next call; at the end of the input the driver calls it with no input until
-//   it makes nothing. Its growth() is the stages' most bytes per input byte times the rules'.
-//   One pass, one driver: the stages see each input byte once.
+//   ByteFilter that holds the rules' filter and feeds it (strip/staged_rules.h does): it hands
+//   the rules what a stage makes of a stretch of its input, and stretches that no stage
+//   changes (plain ASCII without a tab or a CR, the common case) as they stand, as a subspan
+//   of `in`, so that the rules keep their block way over them. Its growth() is the stages'
+//   most bytes per input byte times the rules'; it takes no more input than the room surely
+//   holds the worst of, or it keeps what it made and could not pass on as its own state and
+//   passes that on first at its next call. At the end of the input the driver calls it with
+//   no input until it makes nothing, so that what a stage still holds (an unfinished UTF-8
+//   character) goes out. One pass, one driver: the stages see each input byte once.
 //
 // - A run that a shut-down of the platform cuts short returns with `cut_short` set and
 //   `converted` telling how many input bytes the filter took; their output is in the output
