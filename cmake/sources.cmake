@@ -45,6 +45,13 @@ if(ZEPRA_BUILD STREQUAL "native")
   include(${CMAKE_CURRENT_LIST_DIR}/ascii_table.cmake)
   list(APPEND ZEPRA_STRIP_SOURCES ${ZEPRA_ASCII_TABLE})
 endif()
+# The block filter's widest path is compiled alone for its instructions, on x86-64; the
+# program takes it only where the processor has them (src/program/vector_path.cpp). Set in the
+# folder that includes this file, for the targets it makes of these sources.
+if(NOT EMSCRIPTEN AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set_source_files_properties(${ZEPRA_SRC}/program/paths/avx512.cpp PROPERTIES COMPILE_OPTIONS
+    "-mavx512f;-mavx512bw;-mavx512vbmi2;-mbmi;-mbmi2;-mpopcnt;-mlzcnt")
+endif()
 foreach(lib ${ZEPRA_LAYER_LIBRARIES})
   string(TOUPPER ${lib} LIB)
   zepra_keep_this_build(ZEPRA_${LIB}_SOURCES)

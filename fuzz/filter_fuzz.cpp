@@ -1,6 +1,7 @@
 // The character filter fed through the real file channels by the conversion driver: arbitrary
 // input bytes, line-end byte, margin, column count left by an earlier run, buffer capacity and
-// meter stepping. The output file must equal, byte for byte, what the plain model of the rules
+// meter stepping. On each vector path that this build has and this processor runs, the output
+// file must equal, byte for byte, what the plain model of the rules
 // (tests/support/rules_model.h) writes, and the filter's variables must end the same. The
 // input is converted in two runs on one task, as two STARTs would. Then, with the line-end
 // byte 10 or 13, zepra-strip's --any-eol, --tabs and --ascii as a byte of the input chooses
@@ -13,6 +14,7 @@
 #include "frame/task/fpu.h"
 #include "program/byte_loop.h"
 #include "program/program_state.h"
+#include "program/vector_path.h"
 #include "strip/staged_rules.h"
 #include "strip/strip.h"
 #include "support/options_model.h"
@@ -28,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -97,14 +100,14 @@ struct Steps final : zepra::ConversionObserver {
 
 // One run on the task: channel #1 from `in`, channel #2 to a new file; returns its bytes.
 std::string run(zepra::Program& program, const Scratch& s, const std::string& in,
-                const Settings& st, int n) {
+                const Settings& st, const zepra::conversion::VectorPath& path, int n) {
     using namespace zepra::conversion;
     std::string in_path = s.dir + "/in" + std::to_string(n);
     std::string out_path = s.dir + "/out" + std::to_string(n);
     spit(in_path, in);
     OPEN(program, "i", INPUT_CHANNEL, in_path, 128);
     OPEN(program, "o", OUTPUT_CHANNEL, out_path, 128);
-    RulesFilter filter(program.conv);
+    RulesFilter filter(filter_settings(program.conv), filter_state(program.conv), path);
     Steps steps(st.chunk);
     const zepra::ConversionOutcome r =
         zepra::run_conversion(program, INPUT_CHANNEL, OUTPUT_CHANNEL, filter, steps);
@@ -192,30 +195,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zepra::model::Filter m2 = m1;
     const std::string want2 = m2.filter(zepra::model::data_of(second));
 
-    Box box;
-    auto task = std::make_unique<zepra::Program>();
-    task->error_box = &box;
-    zepra::fpu_init(*task);
-    zepra::conversion::set_startup_defaults(task->conv);
-    auto& c = task->conv;
-    c.L_CAR = st.car;
-    c.L_C1 = st.margin;
-    c.L_COUNT = st.count;
-    task->channels.channel_capacity = st.capacity;
+    static const std::vector<const zepra::conversion::VectorPath*> paths = [] {
+        std::vector<const zepra::conversion::VectorPath*> v;
+        for (const auto& p : zepra::conversion::vector_paths())
+            if (p.filter != nullptr && p.runs_here()) v.push_back(&p);
+        return v;
+    }();
+    for (const zepra::conversion::VectorPath* path : paths) {
+        Box box;
+        auto program = std::make_unique<zepra::Program>();
+        program->error_box = &box;
+        zepra::fpu_init(*program);
+        zepra::conversion::set_startup_defaults(program->conv);
+        auto& c = program->conv;
+        c.L_CAR = st.car;
+        c.L_C1 = st.margin;
+        c.L_COUNT = st.count;
+        program->channels.channel_capacity = st.capacity;
 
-    std::string out1 = run(*task, scratch, first, st, 1);
-    if (out1 != want1) differ("first run", out1, want1);
-    if (c.L_COUNT != m1.count) std::abort();
-    std::string out2 = run(*task, scratch, second, st, 2);
-    if (out2 != want2) differ("second run", out2, want2);
-    if (c.L_COUNT != m2.count) std::abort();
-    // A run that filtered bytes leaves the last one's flag and value.
-    const bool filtered =
-        !zepra::model::data_of(first).empty() || !zepra::model::data_of(second).empty();
-    if (filtered && (c.L_FLAG != m2.flag || c.L_GRAB != m2.grab)) {
-        std::fprintf(stderr, "L_FLAG %d L_GRAB %d, model %d %d\n", c.L_FLAG, c.L_GRAB, m2.flag,
-                     m2.grab);
-        std::abort();
+        std::string out1 = run(*program, scratch, first, st, *path, 1);
+        if (out1 != want1) differ(path->name, out1, want1);
+        if (c.L_COUNT != m1.count) std::abort();
+        std::string out2 = run(*program, scratch, second, st, *path, 2);
+        if (out2 != want2) differ(path->name, out2, want2);
+        if (c.L_COUNT != m2.count) std::abort();
+        // A run that filtered bytes leaves the last one's flag and value.
+        const bool filtered =
+            !zepra::model::data_of(first).empty() || !zepra::model::data_of(second).empty();
+        if (filtered && (c.L_FLAG != m2.flag || c.L_GRAB != m2.grab)) {
+            std::fprintf(stderr, "%s: L_FLAG %d L_GRAB %d, model %d %d\n", path->name, c.L_FLAG,
+                         c.L_GRAB, m2.flag, m2.grab);
+            std::abort();
+        }
     }
 
     if (options.any() && (st.car == 10 || st.car == 13)) {

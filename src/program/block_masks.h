@@ -3,11 +3,13 @@
 // copy rule keeps, the line-end bytes, the spaces), the k-th kept byte, and the compress that
 // puts a block's selected bytes side by side.
 //
-// The masks come from AVX-512 compares where the build has the processor's compress, else from
-// SSE2 compares where it has those, else from arithmetic on 64-bit words; the compress is the
-// processor's own instruction where the build has AVX-512 VBMI2, else a copy for each of one or two
-// runs of kept bytes (text around a dropped line end) and a table of where 8 bytes' kept bytes come
-// from. Only byte_loop.cpp includes this.
+// The masks come from AVX-512 compares where the file that includes this is compiled for the
+// processor's compress, else from SSE2 compares where it has those, else from arithmetic on
+// 64-bit words; the compress is the processor's own instruction where it has AVX-512 VBMI2, else
+// a copy for each of one or two runs of kept bytes (text around a dropped line end) and a table
+// of where 8 bytes' kept bytes come from. Only the block filter's paths include this (paths/),
+// each compiled for its own instructions and naming itself in ZEPRA_BLOCK_PATH, which keeps
+// their functions apart.
 
 #include <array>
 #include <bit>
@@ -26,7 +28,12 @@
 #include <immintrin.h>
 #endif
 
+#if !defined(ZEPRA_BLOCK_PATH)
+#error "block_masks.h belongs to the block filter's paths (paths/*.cpp)"
+#endif
+
 namespace zepra::conversion::blocks {
+inline namespace ZEPRA_BLOCK_PATH {
 
 inline constexpr std::size_t BLOCK = 64;
 
@@ -204,4 +211,5 @@ inline std::uint8_t* compress(std::uint8_t* d, const std::uint8_t* p, Mask sel, 
 #endif
 }
 
+}  // namespace ZEPRA_BLOCK_PATH
 }  // namespace zepra::conversion::blocks

@@ -11,6 +11,7 @@
 #include "frame/conversion/byte_filter.h"
 #include "program/filter.h"
 #include "program/program_state.h"
+#include "program/vector_path.h"
 
 #include <cstdint>
 
@@ -20,7 +21,10 @@ constexpr int INPUT_CHANNEL = 1;
 
 class RulesFilter final : public ByteFilter {
 public:
+    // On the vector path of this run (vector_path.h), or on `path`, one that this build has
+    // and this processor runs.
     RulesFilter(const FilterSettings& settings, const FilterState& state);
+    RulesFilter(const FilterSettings& settings, const FilterState& state, const VectorPath& path);
     // The filter under the variables' settings, starting from their state.
     explicit RulesFilter(const ConversionVars& c)
         : RulesFilter(filter_settings(c), filter_state(c)) {}
@@ -37,6 +41,7 @@ private:
     FilterState m_state;
     bool m_per_byte;
     std::int64_t m_quiet;
+    BlockFilter m_blocks;
 };
 
 }  // namespace zepra::conversion

@@ -34,7 +34,7 @@ enum class Rule { line_end, soft_break, hard_break, copy, drop };
 
 // Told of nothing: the conversion's own filter.
 struct NoRuleSink {
-    void operator()(Rule) const {}
+    [[gnu::always_inline]] void operator()(Rule) const {}
 };
 
 // The most bytes the rules write for one byte: a line end from each of the first three rules
@@ -46,9 +46,13 @@ constexpr int MOST_PER_BYTE = 3;
 // limit (tested also for bytes that are then dropped), and copy-or-drop. The bytes to write
 // go to `out` (room for MOST_PER_BYTE); returns how many. `sink` is told of each rule that
 // fires, in order. The settings are compared as variables, never as literal numbers.
+// Always inlined, as NoRuleSink's call is: the block filter's paths call it from code compiled
+// for instructions that other processors lack, where an out-of-line copy could be the one the
+// linker keeps for every caller.
 template <class Sink = NoRuleSink>
-inline int apply_rules(const FilterSettings& s, FilterState& st, std::int32_t byte,
-                       std::uint8_t* out, Sink&& sink = {}) {
+[[gnu::always_inline]] inline int apply_rules(const FilterSettings& s, FilterState& st,
+                                              std::int32_t byte, std::uint8_t* out,
+                                              Sink&& sink = {}) {
     int n = 0;
     st.grab = byte;
     if (st.grab == s.car) {
