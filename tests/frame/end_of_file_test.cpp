@@ -71,6 +71,30 @@ INSTANTIATE_TEST_SUITE_P(Rule, EndOfFile, ::testing::ValuesIn(EOF_CASES),
                              return std::string(p.param.name);
                          });
 
+// The conversion driver takes exactly the bytes that the rule reads, and leaves the Ctrl-Z that
+// ends the file unread.
+TEST_P(EndOfFile, TheDriverTakesWhatTheRuleReads) {
+    struct Collect final : ByteFilter, ConversionObserver {
+        std::string got;
+        Filtered filter(std::span<const std::uint8_t> in, std::span<std::uint8_t>) override {
+            got.append(reinterpret_cast<const char*>(in.data()), in.size());
+            return {in.size(), 0};
+        }
+        std::size_t growth() const override { return 1; }
+        void converted(std::uint64_t) override {}
+    } collect;
+    const EofCase& c = GetParam();
+    Task& t = *m_task;
+    OPEN(t, "i", 1, m_dir.write("in", c.file), 128);
+    const ConversionOutcome r = run_conversion(t, 1, NO_CHANNEL, collect, collect);
+    EXPECT_TRUE(r.at_end);
+    EXPECT_EQ(r.converted, c.read.size());
+    EXPECT_EQ(r.unread, c.file.size() - c.read.size());
+    EXPECT_EQ(EOF_(t, 1), -1);
+    CLOSE(t, 1);
+    EXPECT_TRUE(collect.got == c.read);
+}
+
 // After the 2048th byte of a 2049-byte file the test refills: one byte comes, and since it is
 // not 26 more data follow. The first EOF of a file holding only 26 already reads the disk.
 TEST_F(ConversionTest, EofReadsTheDiskOnlyWhenTheBufferIsDone) {
