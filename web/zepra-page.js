@@ -304,6 +304,21 @@
     else map.delete(name);
   };
 
+  // 18775 as "18,775" (without the browser's number formatting, whose first use is slow).
+  const grouped = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ",");
+
+  // The program's opens and closes are told while it runs: the list and the browser's storage
+  // follow once it gives the browser the thread, not inside its file calls.
+  let refreshDue = false;
+  function refreshSoon() {
+    if (refreshDue) return;
+    refreshDue = true;
+    setTimeout(() => {
+      refreshDue = false;
+      refreshFiles();
+    }, 0);
+  }
+
   function fileOpened(path, writing) {
     const name = inFolder(path);
     if (name === null || pageWrites) return;
@@ -312,7 +327,7 @@
       bump(writeCount, name, 1);
       setStatus(`Writing ${name}…`);
     }
-    refreshFiles();
+    refreshSoon();
   }
   function fileClosed(path, writing) {
     const name = inFolder(path);
@@ -323,12 +338,14 @@
       if (!writeCount.has(name)) {
         const size = sizeOf(name);
         if (size !== null) {
-          setStatus(`${name} is ready: ${size.toLocaleString("en")} bytes.`);
-          keep(name);
+          setStatus(`${name} is ready: ${grouped(size)} bytes.`);
+          setTimeout(() => {
+            if (!writeCount.has(name)) keep(name);
+          }, 0);
         }
       }
     }
-    refreshFiles();
+    refreshSoon();
   }
 
   function sizeOf(name) {
@@ -517,7 +534,7 @@
         size.textContent = "being written…";
       } else {
         size.className = "size";
-        size.textContent = entry.size.toLocaleString("en") + " bytes";
+        size.textContent = grouped(entry.size) + " bytes";
       }
       li.append(size);
       if (!entry.writing) {
