@@ -4,6 +4,8 @@
 
 #include "platform/host.h"
 
+#include "platform/state.h"
+
 #include <csignal>
 
 namespace platform::host {
@@ -25,10 +27,7 @@ struct HostState {
     int shutdown_signal = 0;
 };
 
-HostState& host_state() {
-    static HostState s;
-    return s;
-}
+HostState& host_state() { return platform_state().part<HostState>(); }
 
 }  // namespace
 

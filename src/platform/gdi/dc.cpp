@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi_state.h"
 #include "platform/gdi/surface.h"
 #include "platform/host.h"
+#include "platform/state.h"
 
 #include <algorithm>
 
@@ -49,10 +50,7 @@ void Surface::resize(int w, int h, std::uint32_t fill) {
     texts.clear();
 }
 
-Surface& screen_surface() {
-    static Surface screen(SCREEN_WIDTH, SCREEN_HEIGHT, 0);
-    return screen;
-}
+Surface& screen_surface() { return platform_state().part<Surface>(SCREEN_WIDTH, SCREEN_HEIGHT, 0); }
 
 RECT effective_clip(const DeviceContext& dc) {
     const Target& t = dc.target;

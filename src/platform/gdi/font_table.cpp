@@ -3,6 +3,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/glyph_table.h"
 #include "platform/gdi/surface.h"
+#include "platform/state.h"
 
 #include <optional>
 
@@ -10,10 +11,7 @@ namespace platform::gdi {
 
 namespace {
 
-std::optional<SystemFont>& cache() {
-    static std::optional<SystemFont> font;
-    return font;
-}
+std::optional<SystemFont>& cache() { return platform_state().part<std::optional<SystemFont>>(); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_state.h"
 #include "platform/host.h"
+#include "platform/state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -70,10 +71,7 @@ bool selected_anywhere(HGDIOBJ handle) {
 
 }  // namespace
 
-GdiState& state() {
-    static GdiState s;
-    return s;
-}
+GdiState& state() { return platform_state().part<GdiState>(); }
 
 HGDIOBJ stock_handle(int object) { return static_cast<HGDIOBJ>(STOCK_BASE + object); }
 

@@ -2,6 +2,7 @@
 // moves on when the screen is headless.
 
 #include "platform/kernel/kernel.h"
+#include "platform/state.h"
 
 #include <chrono>
 
@@ -15,10 +16,7 @@ struct Clock {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
-Clock& clock_state() {
-    static Clock c;
-    return c;
-}
+Clock& clock_state() { return platform_state().part<Clock>(); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // platform does.
 
 #include "platform/kernel/kernel.h"
+#include "platform/state.h"
 
 #include <cstring>
 #include <map>
@@ -26,10 +27,7 @@ struct GlobalHeap {
     int fail_next = 0;
 };
 
-GlobalHeap& heap() {
-    static GlobalHeap h;
-    return h;
-}
+GlobalHeap& heap() { return platform_state().part<GlobalHeap>(); }
 
 // Handles are nonzero and never reused while their block lives.
 HGLOBAL free_handle(GlobalHeap& h) {

@@ -1,6 +1,7 @@
 // Task start-up, the processor flags and the file handle count.
 
 #include "platform/kernel/kernel.h"
+#include "platform/state.h"
 
 namespace platform {
 
@@ -12,10 +13,7 @@ struct TaskState {
     int handles = 20;
 };
 
-TaskState& task_state() {
-    static TaskState s;
-    return s;
-}
+TaskState& task_state() { return platform_state().part<TaskState>(); }
 
 // The one task this platform runs gets this instance handle; it is never 0.
 constexpr HINSTANCE TASK_INSTANCE = 0x0100;

@@ -10,6 +10,7 @@
 #include "platform/screen/shutdown_signals.h"
 #include "platform/screen/stderr_aside.h"
 #include "platform/screen/x_connection.h"
+#include "platform/state.h"
 #include "platform/user/user.h"
 
 #include <algorithm>
@@ -44,10 +45,7 @@ struct IconStore {
     LiveDevice* device = nullptr;
 };
 
-IconStore& icon_store() {
-    static IconStore s;
-    return s;
-}
+IconStore& icon_store() { return platform_state().part<IconStore>(); }
 
 }  // namespace
 

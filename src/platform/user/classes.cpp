@@ -1,5 +1,6 @@
 // Window classes, the window table and the small geometry helpers every file here uses.
 
+#include "platform/state.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/wm_state.h"
 
@@ -9,10 +10,7 @@
 
 namespace platform::user {
 
-WmState& state() {
-    static WmState s;
-    return s;
-}
+WmState& state() { return platform_state().part<WmState>(); }
 
 void ensure_ready() {
     WmState& s = state();

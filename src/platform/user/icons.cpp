@@ -2,6 +2,7 @@
 // its own by number, LoadIcon and DrawIcon.
 
 #include "platform/gdi/surface.h"
+#include "platform/state.h"
 #include "platform/user/icon_art.h"
 #include "platform/user/resources.h"
 #include "platform/user/user.h"
@@ -22,10 +23,7 @@ struct IconEntry {
     IconImage image{};
 };
 
-std::vector<IconEntry>& table() {
-    static std::vector<IconEntry> icons;
-    return icons;
-}
+std::vector<IconEntry>& table() { return platform_state().part<std::vector<IconEntry>>(); }
 
 // The 16 standard colours by their letter in the art.
 std::uint32_t art_pixel(char c) {

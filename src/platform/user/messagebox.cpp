@@ -4,6 +4,7 @@
 // GetMessage, so a replay script answers it as it answers any window.
 
 #include "platform/gdi/gdi.h"
+#include "platform/state.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
 #include "platform/user/user.h"
@@ -44,10 +45,7 @@ struct BoxState {
     std::vector<int> ids;
 };
 
-std::map<HWND, BoxState>& boxes() {
-    static std::map<HWND, BoxState> table;
-    return table;
-}
+std::map<HWND, BoxState>& boxes() { return platform_state().part<std::map<HWND, BoxState>>(); }
 
 std::vector<Choice> choices_for(UINT type) {
     switch (type & MB_TYPEMASK) {

@@ -1,6 +1,7 @@
 // What a window holds and where it is: window longs and words (extra bytes included), its
 // text, its rectangles and the points under the cursor.
 
+#include "platform/state.h"
 #include "platform/user/wm_state.h"
 
 #include <cstring>
@@ -27,10 +28,7 @@ void write_extra(Window& w, int index, int size, DWORD v) {
 
 // Window procedures that GWL_WNDPROC hands out, by number: a 32-bit long cannot hold a
 // pointer of ours. Number 0 is no procedure.
-std::vector<WNDPROC>& proc_table() {
-    static std::vector<WNDPROC> procs;
-    return procs;
-}
+std::vector<WNDPROC>& proc_table() { return platform_state().part<std::vector<WNDPROC>>(); }
 
 LONG proc_number(WNDPROC proc) {
     auto& t = proc_table();

@@ -10,6 +10,7 @@
 //   Space down / up      -> pushed look / released look and the click
 
 #include "platform/gdi/gdi.h"
+#include "platform/state.h"
 #include "platform/user/controls/control_base.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
@@ -44,10 +45,7 @@ struct ButtonState {
     bool space = false;     // Space went down on it and is not yet up
 };
 
-StateTable<ButtonState>& states() {
-    static StateTable<ButtonState> table;
-    return table;
-}
+StateTable<ButtonState>& states() { return platform_state().part<StateTable<ButtonState>>(); }
 
 ButtonState* find_state(HWND hwnd) { return states().find(hwnd); }
 

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/host.h"
+#include "platform/state.h"
 #include "platform/user/controls/control_base.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
@@ -34,10 +35,7 @@ struct EditState {
     bool tracking = false;  // the mouse button is down in the field
 };
 
-StateTable<EditState>& states() {
-    static StateTable<EditState> table;
-    return table;
-}
+StateTable<EditState>& states() { return platform_state().part<StateTable<EditState>>(); }
 
 EditState* find_state(HWND hwnd) { return states().find(hwnd); }
 

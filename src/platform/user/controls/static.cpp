@@ -2,6 +2,7 @@
 // without word wrap; lines end at CR LF.
 
 #include "platform/gdi/gdi.h"
+#include "platform/state.h"
 #include "platform/user/controls/control_base.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
@@ -17,10 +18,7 @@ struct StaticState {
     HFONT font = 0;
 };
 
-StateTable<StaticState>& states() {
-    static StateTable<StaticState> table;
-    return table;
-}
+StateTable<StaticState>& states() { return platform_state().part<StateTable<StaticState>>(); }
 
 void paint(HWND hwnd, HDC dc, const StaticState& s) {
     select_control_font(dc, s.font);
