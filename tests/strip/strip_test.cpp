@@ -775,6 +775,18 @@ TEST_F(Strip, InPlaceLeavesUnchangedFilesAlone) {
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(slurp(at("tab.txt")), "a b\n");
     EXPECT_EQ(inode("clean.txt"), clean);
+
+    // A Ctrl-Z that ends a file is no part of its conversion, so such a file changes, also
+    // one that holds nothing else; an empty file is left alone.
+    put(at("z.txt"), "\x1a");
+    put(at("xz.txt"), "x\x1a");
+    put(at("empty.txt"), "");
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("empty.txt").c_str(), old_times, 0), 0);
+    o = run({"-i", "-q", "z.txt", "xz.txt", "empty.txt"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(slurp(at("z.txt")), "");
+    EXPECT_EQ(slurp(at("xz.txt")), "x");
+    EXPECT_EQ(inode("empty.txt").second, 978307200);
 }
 
 // A FILE that is missing or fails is reported and the others are still converted; the status
