@@ -2,6 +2,7 @@
 // access and its colours.
 
 #include "fixture.h"
+#include "platform/user/controls/controls.h"
 #include "platform/user/controls/draw.h"
 
 namespace ctltest {
@@ -179,6 +180,13 @@ TEST_F(ControlsTest, EditWithoutAutoScrollTakesOnlyWhatFits) {
     type(std::string(40, 'W'));
     pump();
     EXPECT_EQ(text_of(wide), std::string(40, 'W'));
+
+    // Asked beforehand, a field says the same as typing shows: the page renames a file by it.
+    EXPECT_TRUE(user::edit_would_hold(narrow, taken));
+    EXPECT_FALSE(user::edit_would_hold(narrow, taken + "W"));
+    EXPECT_TRUE(user::edit_would_hold(wide, std::string(200, 'W')));
+    HWND label = add("static", "Label", 0, EDIT_ID + 2, 10, 90, 60, 20);
+    EXPECT_FALSE(user::edit_would_hold(label, "x"));
 }
 
 TEST_F(ControlsTest, EditReportsFocusAndChangesToItsParent) {
