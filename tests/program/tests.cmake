@@ -1,7 +1,15 @@
-# The conversion tests once more on each vector path, forced by ZEPRA_VECTOR_PATH: the block
-# loop against the loop byte by byte and the filter's tables. A path this build lacks fails
-# the run (its warning), one this processor lacks skips it.
-foreach(path portable sse2 avx512)
+# The conversion tests once more on each vector path that this build has, forced by
+# ZEPRA_VECTOR_PATH: the block loop against the loop byte by byte and the filter's tables. A
+# path the build should have and lacks fails the run (its warning); one this processor lacks
+# skips it.
+set(ZEPRA_TESTED_PATHS portable)
+if(ZEPRA_SIMD AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  list(APPEND ZEPRA_TESTED_PATHS avx512)
+  if(NOT ZEPRA_NATIVE)
+    list(APPEND ZEPRA_TESTED_PATHS sse2)
+  endif()
+endif()
+foreach(path ${ZEPRA_TESTED_PATHS})
   add_test(NAME vector_path_${path}
            COMMAND test_program --gtest_filter=ConversionTest.*:Rules/*:Sizes/*)
   set_tests_properties(vector_path_${path} PROPERTIES ENVIRONMENT ZEPRA_VECTOR_PATH=${path}
