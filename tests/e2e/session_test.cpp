@@ -154,5 +154,22 @@ TEST(WholeSession, TheDialogShowsItsFillColourAtStartAndAfterARun) {
     }
 }
 
+// The main dialog as it first shows: every control's class, text, id, style and place, as
+// tests/e2e/expected/dialog.json holds them (the window handles left out).
+TEST(WholeSession, TheDialogIsLaidOutAsExpected) {
+    ReplaySession s;
+    const RunResult r = s.run_text("dump start.json\nclick 528 215\n");
+    ASSERT_EQ(r.exit_code, 0) << r.error_output;
+    const json start = s.dump("start.json");
+    json dialog = dialog_of(start);
+    const auto drop_handles = [](json& window, const auto& self) -> void {
+        window.erase("handle");
+        for (json& child : window.at("children")) self(child, self);
+    };
+    drop_handles(dialog, drop_handles);
+    const json want = json::parse(source_bytes("tests/e2e/expected/dialog.json"));
+    EXPECT_EQ(dialog, want) << "got:\n" << dialog.dump(1);
+}
+
 }  // namespace
 }  // namespace e2e
