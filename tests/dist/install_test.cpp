@@ -79,6 +79,14 @@ TEST(Install, PutsEachFileInPlace) {
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/bash-completion/completions/zepra-strip"));
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/zepra/copyright"));
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/zepra/changelog.gz"));
+    // Each executable has its page, and each renders without a complaint.
+    for (const char* exe : {"zepra_1s", "zepra-replay", "zepra-strip"}) {
+        const fs::path p = prefix / "share/man/man1" / (std::string(exe) + ".1.gz");
+        const Ran shown = shell("MANWIDTH=100 man --warnings -l " + quoted(p));
+        EXPECT_EQ(shown.status, 0) << p << shown.out;
+        EXPECT_NE(shown.out.find(std::string(exe) + " - "), std::string::npos) << shown.out;
+        EXPECT_EQ(shown.out.find("troff:"), std::string::npos) << shown.out;
+    }
     const std::string desktop =
         zepra::testing::read_file((prefix / "share/applications/zepra.desktop").string());
     EXPECT_NE(desktop.find("[Desktop Entry]\n"), std::string::npos) << desktop;

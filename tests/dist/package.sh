@@ -38,7 +38,8 @@ echo "Depends: $depends"
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >contents
 for f in /usr/bin/zepra_1s /usr/bin/zepra-replay /usr/bin/zepra-strip \
-    /usr/share/man/man1/zepra-strip.1.gz /usr/share/bash-completion/completions/zepra-strip \
+    /usr/share/man/man1/zepra-strip.1.gz /usr/share/man/man1/zepra_1s.1.gz \
+    /usr/share/man/man1/zepra-replay.1.gz /usr/share/bash-completion/completions/zepra-strip \
     /usr/share/applications/zepra.desktop /usr/share/doc/zepra/copyright \
     /usr/share/doc/zepra/changelog.gz; do
     grep -qxF "$f" contents || fail "the package lacks $f"
