@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace zepra {
@@ -14,11 +15,17 @@ namespace {
 // buffer or when nothing is written.
 constexpr std::size_t SPILL_INPUT = 256;
 
+std::size_t spill_size(const ByteFilter& filter) {
+    return SPILL_INPUT * std::max<std::size_t>(1, filter.growth());
+}
+
+// Holds nothing that needs destroying, so that a run-time error passes through the loop below
+// with no clean-up in its frames: where exceptions are caught by the caller of every call that
+// has clean-up (the page's build), each call of the loop would otherwise go through that.
 class Run {
 public:
-    Run(Task& task, int output, ByteFilter& filter)
-        : m_task(task), m_output(output), m_filter(filter),
-          m_spill(SPILL_INPUT * std::max<std::size_t>(1, filter.growth())) {}
+    Run(Task& task, int output, ByteFilter& filter, std::span<std::uint8_t> spill)
+        : m_task(task), m_output(output), m_filter(filter), m_spill(spill) {}
 
     // Filters all of `in` into the output.
     void put(std::span<const std::uint8_t> in) {
@@ -54,15 +61,14 @@ private:
     Task& m_task;
     int m_output;
     ByteFilter& m_filter;
-    std::vector<std::uint8_t> m_spill;
+    std::span<std::uint8_t> m_spill;
 };
 
-}  // namespace
-
-ConversionOutcome run_conversion(Task& task, int input, int output, ByteFilter& filter,
-                                 ConversionObserver& observer) {
+[[gnu::noinline]] ConversionOutcome convert(Task& task, int input, int output, ByteFilter& filter,
+                                            ConversionObserver& observer,
+                                            std::span<std::uint8_t> spill) {
     ConversionOutcome outcome;
-    Run run(task, output, filter);
+    Run run(task, output, filter, spill);
     std::uint64_t since_look = 0;
     for (;;) {
         const std::span<const std::uint8_t> data = input_data(task, input);
@@ -89,6 +95,14 @@ ConversionOutcome run_conversion(Task& task, int input, int output, ByteFilter& 
             }
         }
     }
+}
+
+}  // namespace
+
+ConversionOutcome run_conversion(Task& task, int input, int output, ByteFilter& filter,
+                                 ConversionObserver& observer) {
+    std::vector<std::uint8_t> spill(spill_size(filter));
+    return convert(task, input, output, filter, observer, spill);
 }
 
 }  // namespace zepra
