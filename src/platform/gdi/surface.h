@@ -5,7 +5,10 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::gdi {
@@ -18,17 +21,49 @@ struct DrawnText {
     std::uint64_t look = 0;  // a hash of rect's pixels just after the text was drawn
 };
 
+// Pixel memory from calloc, whose large blocks are fresh pages that the kernel hands out
+// zeroed: a surface made black costs nothing until it is drawn on. The screen's is made at
+// start-up and first written by a composition, which a headless session may never need.
+// Sizing without a value (`Pixels(n)`) leaves the elements as calloc gave them, zero; that
+// holds only for fresh memory, so pixels are never resized without a value.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const ZeroedAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+using Pixels = std::vector<std::uint32_t, ZeroedAllocator<std::uint32_t>>;
+
 // A picture of width x height pixels, each 0x00RRGGBB, rows top to bottom.
 struct Surface {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;
+    Pixels pixels;
     std::vector<DrawnText> texts;  // see shown_texts
 
     Surface() = default;
-    Surface(int w, int h, std::uint32_t fill = 0)
-        : width(w), height(h),
-          pixels(std::size_t(w > 0 ? w : 0) * std::size_t(h > 0 ? h : 0), fill) {}
+    Surface(int w, int h, std::uint32_t fill = 0) : width(w), height(h) {
+        const std::size_t n = std::size_t(w > 0 ? w : 0) * std::size_t(h > 0 ? h : 0);
+        pixels = fill == 0 ? Pixels(n) : Pixels(n, fill);
+    }
     std::uint32_t at(int x, int y) const {
         return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
     }

@@ -123,7 +123,7 @@ POINT LiveDevice::to_screen(int x, int y) const {
     return POINT{std::clamp(x, 0, W - 1), std::clamp(y, 0, H - 1)};
 }
 
-void LiveDevice::show(const SDL_Rect& changed, const std::vector<std::uint32_t>& pixels) {
+void LiveDevice::show(const SDL_Rect& changed, std::span<const std::uint32_t> pixels) {
     const int wide = changed.w * m_scale;
     m_row.resize(std::size_t(wide));
     if (SDL_MUSTLOCK(m_surface) && SDL_LockSurface(m_surface) != 0) return;
@@ -181,7 +181,7 @@ void LiveDevice::present() {
     SDL_UpdateWindowSurfaceRects(m_window, &sent, 1);
 }
 
-SDL_Rect LiveDevice::changed_rect(const std::vector<std::uint32_t>& pixels) const {
+SDL_Rect LiveDevice::changed_rect(std::span<const std::uint32_t> pixels) const {
     if (m_shown.size() != pixels.size()) return SDL_Rect{0, 0, W, H};
     const auto [top, bottom] = changed_rows(pixels, m_shown);
     if (top == bottom) return SDL_Rect{0, 0, 0, 0};

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,12 @@ private:
     void sleep_for_input(int timeout_ms);
     void handle(const SDL_Event& e, const SDL_Event* next, bool* next_used);
     void present();
-    SDL_Rect changed_rect(const std::vector<std::uint32_t>& pixels) const;  // against m_shown
+    SDL_Rect changed_rect(std::span<const std::uint32_t> pixels) const;  // against m_shown
     void update_title();
     POINT to_screen(int x, int y) const;
     bool attach_surface(std::string* reason);
     // Scales the changed rectangle of the screen's pixels into the window's surface.
-    void show(const SDL_Rect& changed, const std::vector<std::uint32_t>& pixels);
+    void show(const SDL_Rect& changed, std::span<const std::uint32_t> pixels);
 
     SDL_Window* m_window = nullptr;
     SDL_Surface* m_surface = nullptr;  // the window's; null until had again after a resize

@@ -51,7 +51,7 @@ int ComposedScreen::sleep_ms(int longest) const {
     return std::clamp(left, 1, longest);
 }
 
-Rows changed_rows(const std::vector<std::uint32_t>& now, const std::vector<std::uint32_t>& shown) {
+Rows changed_rows(std::span<const std::uint32_t> now, std::span<const std::uint32_t> shown) {
     if (shown.size() != now.size()) return Rows{0, H};
     const auto row_same = [&](int y) {
         const auto from = now.begin() + std::ptrdiff_t(y) * W;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ struct Rows {
     int top = 0;
     int bottom = 0;
 };
-Rows changed_rows(const std::vector<std::uint32_t>& now, const std::vector<std::uint32_t>& shown);
+Rows changed_rows(std::span<const std::uint32_t> now, std::span<const std::uint32_t> shown);
 
 // The active window's text, or `none` when no window is active or it has no text.
 std::string active_title(const std::string& none);

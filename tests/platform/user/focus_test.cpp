@@ -301,7 +301,7 @@ TEST_F(WmTest, ABlinkOnAnIdleScreenTogglesTheCaretInPlace) {
         EXPECT_FALSE(shown.needs_present());
         kernel::advance_clock(300);
         ASSERT_TRUE(shown.needs_present());
-        const std::vector<std::uint32_t> toggled = shown.compose(&changed).pixels;
+        const gdi::Pixels toggled = shown.compose(&changed).pixels;
         EXPECT_TRUE(changed == caret);
         EXPECT_EQ(toggled == screen().pixels, true) << "the screen differs from a composition";
         EXPECT_EQ(toggled[16 * 640 + 16], blink % 2 == 1 ? 0xFFFFFFu : 0x000000u);
@@ -311,7 +311,7 @@ TEST_F(WmTest, ABlinkOnAnIdleScreenTogglesTheCaretInPlace) {
     EXPECT_TRUE(changed == whole) << "drawing takes a whole composition";
     SetCaretPos(20, 20);
     kernel::advance_clock(300);
-    const std::vector<std::uint32_t> moved = shown.compose(&changed).pixels;
+    const gdi::Pixels moved = shown.compose(&changed).pixels;
     EXPECT_TRUE(changed == whole) << "a caret elsewhere takes a whole composition";
     EXPECT_EQ(moved == screen().pixels, true);
 }
