@@ -43,4 +43,14 @@ std::string first_difference(const std::string& got, const std::string& want) {
     return o.str();
 }
 
+bool tree_has_text(const nlohmann::json& node, const std::string& text) {
+    if (node.contains("text") && node["text"].get<std::string>().find(text) != std::string::npos)
+        return true;
+    for (const char* key : {"windows", "children"})
+        if (node.contains(key))
+            for (const auto& child : node[key])
+                if (tree_has_text(child, text)) return true;
+    return false;
+}
+
 }  // namespace zepra::faults

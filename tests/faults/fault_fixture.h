@@ -7,6 +7,7 @@
 #include "support/system_call_faults.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <string>
@@ -22,6 +23,9 @@ std::string sample_text(std::size_t size, unsigned seed);
 
 // Where two byte strings first differ, for failure messages.
 std::string first_difference(const std::string& got, const std::string& want);
+
+// Whether a window of a window dump (or one of its children) shows `text` in its own.
+bool tree_has_text(const nlohmann::json& node, const std::string& text);
 
 class FaultTest : public ::testing::Test {
 protected:

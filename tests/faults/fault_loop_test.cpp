@@ -315,16 +315,6 @@ INSTANTIATE_TEST_SUITE_P(Loop, StripFaultLoop, ::testing::ValuesIn(strip_loops()
 
 // ---- the program ---------------------------------------------------------------------------
 
-bool tree_has_text(const nlohmann::json& node, const std::string& text) {
-    if (node.contains("text") && node["text"].get<std::string>().find(text) != std::string::npos)
-        return true;
-    for (const char* key : {"windows", "children"})
-        if (node.contains(key))
-            for (const auto& child : node[key])
-                if (tree_has_text(child, text)) return true;
-    return false;
-}
-
 // The box that the dumps show: an error's, or the missing input's alert; empty for none.
 std::string box_text(const ScratchDir& dir) {
     for (const char* name : {"box1.json", "box2.json"}) {

@@ -157,16 +157,6 @@ int run_signalled_session(
     });
 }
 
-bool tree_has_text(const nlohmann::json& node, const std::string& text) {
-    if (node.contains("text") && node["text"].get<std::string>().find(text) != std::string::npos)
-        return true;
-    for (const char* key : {"windows", "children"})
-        if (node.contains(key))
-            for (const auto& child : node[key])
-                if (tree_has_text(child, text)) return true;
-    return false;
-}
-
 nlohmann::json dump_of(const ScratchDir& dir, const std::string& name) {
     std::string text = read_file(dir.path(name));
     if (text.empty()) return nlohmann::json::object();

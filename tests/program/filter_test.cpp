@@ -183,6 +183,25 @@ Sides converted(Program& program, ScratchDir& dir, const std::string& input, std
     return got;
 }
 
+// Sets the variables a conversion starts from, converts `input` through the channels of
+// `capacity` bytes with steps of `step` bytes, and checks output and variables against the model.
+void expect_as_the_model(Program& program, ScratchDir& dir, const std::string& input,
+                         std::int32_t line_end, std::int32_t margin, std::int32_t last,
+                         std::int32_t start_count, std::uint32_t capacity, std::uint64_t step) {
+    conversion::ConversionVars& c = program.conv;
+    c.L_CAR = line_end;
+    c.L_C1 = margin;
+    c.L_LAST = last;
+    c.L_COUNT = start_count;
+    c.L_FLAG = 0;
+    c.L_GRAB = 0;
+    program.channels.channel_capacity = capacity;
+    const Sides want = model_of(input, c, step);
+    const Sides got = converted(program, dir, input, step);
+    ASSERT_EQ(got.output, want.output);
+    EXPECT_EQ(got.vars, want.vars);
+}
+
 // Random inputs rich in what the rules care about, with every margin class and buffer sizes
 // that put buffer ends everywhere: the block filter, also stopped and resumed at random
 // points, must leave the same output and the same variables as the model.
@@ -217,17 +236,9 @@ TEST_F(ConversionTest, BlockFilterMatchesTheModel) {
                      " line end " + std::to_string(line_end) + " capacity " +
                      std::to_string(capacity));
 
-        conversion::ConversionVars& c = m_task->conv;
-        c.L_CAR = line_end;
-        c.L_C1 = margin;
-        c.L_COUNT = start_count;
-        c.L_FLAG = 0;
-        c.L_GRAB = 0;
-        m_task->channels.channel_capacity = capacity;
-        const Sides want = model_of(input, c, step);
-        const Sides got = converted(*m_task, m_dir, input, step);
-        ASSERT_EQ(got.output, want.output);
-        EXPECT_EQ(got.vars, want.vars);
+        expect_as_the_model(*m_task, m_dir, input, line_end, margin, m_task->conv.L_LAST,
+                            start_count, capacity, step);
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -260,18 +271,8 @@ TEST_F(ConversionTest, BlockFilterMatchesTheModelOnText) {
         SCOPED_TRACE("round " + std::to_string(round) + " margin " + std::to_string(margin) +
                      " last " + std::to_string(last) + " capacity " + std::to_string(capacity));
 
-        conversion::ConversionVars& c = m_task->conv;
-        c.L_CAR = 10;
-        c.L_C1 = margin;
-        c.L_LAST = last;
-        c.L_COUNT = start_count;
-        c.L_FLAG = 0;
-        c.L_GRAB = 0;
-        m_task->channels.channel_capacity = capacity;
-        const Sides want = model_of(input, c, step);
-        const Sides got = converted(*m_task, m_dir, input, step);
-        ASSERT_EQ(got.output, want.output);
-        EXPECT_EQ(got.vars, want.vars);
+        expect_as_the_model(*m_task, m_dir, input, 10, margin, last, start_count, capacity, step);
+        if (HasFatalFailure()) return;
     }
 }
 

@@ -281,3 +281,15 @@ export async function accessibilityTree(page) {
     focused: Boolean(prop(n, "focused") && prop(n, "focused").value.value), live: liveOf(n),
   }));
 }
+
+// The 1,500-byte CRLF text the page's tests open (enough for the meter's ten steps, lines past
+// the margin, tabs to drop), written as in.txt in `work`, with what zepra-strip makes of it.
+export function sampleInput(opt, work) {
+  const input = crlfText(1500);
+  const inFile = path.join(work, "in.txt");
+  fs.writeFileSync(inFile, input);
+  const out = path.join(work, "expected.out");
+  const strip = run(path.join(opt.bin, "zepra-strip"), [inFile, out], work);
+  check(strip.code === 0, `zepra-strip converts the file (exit ${strip.code} ${strip.stderr})`);
+  return { input, inFile, expected: fs.readFileSync(out) };
+}

@@ -5,18 +5,13 @@
 import fs from "node:fs";
 import path from "node:path";
 import {
-  check, crlfText, downloadInto, finish, launch, listedFiles, openPage, options, run, serve, settle,
+  check, downloadInto, finish, launch, listedFiles, openPage, options, sampleInput, serve, settle,
   waitForFile,
 } from "./browser.mjs";
 
 const opt = options();
 const work = opt.work;
-const input = crlfText(1500);
-const inFile = path.join(work, "in.txt");
-fs.writeFileSync(inFile, input);
-const strip = run(path.join(opt.bin, "zepra-strip"), [inFile, path.join(work, "expected.out")], work);
-check(strip.code === 0, `zepra-strip converts the file (exit ${strip.code} ${strip.stderr})`);
-const expected = fs.readFileSync(path.join(work, "expected.out"));
+const { input, inFile, expected } = sampleInput(opt, work);
 
 // Names: é is Latin-1 and stays; 日本 is not and becomes "__"; a name wider than the field is
 // shortened before its extension.

@@ -7,8 +7,8 @@
 import fs from "node:fs";
 import path from "node:path";
 import {
-  allWindows, canvasPixels, centre, check, clickScreen, crlfText, finish, launch, openPage,
-  options, readPng, run, serve, settle, waitForFile,
+  allWindows, canvasPixels, centre, check, clickScreen, finish, launch, openPage,
+  options, readPng, run, sampleInput, serve, settle, waitForFile,
 } from "./browser.mjs";
 
 const opt = options();
@@ -18,15 +18,8 @@ const downloads = path.join(work, "downloads");
 fs.mkdirSync(native, { recursive: true });
 fs.mkdirSync(downloads, { recursive: true });
 
-// 1,500 bytes: enough for the meter's ten steps, lines past the margin, tabs to drop.
-const input = crlfText(1500);
-const inFile = path.join(work, "in.txt");
-fs.writeFileSync(inFile, input);
-
-// What the desktop build makes of the same file and the same steps.
-const strip = run(path.join(opt.bin, "zepra-strip"), [inFile, path.join(work, "expected.out")], work);
-check(strip.code === 0, `zepra-strip converts the file (exit ${strip.code} ${strip.stderr})`);
-const expected = fs.readFileSync(path.join(work, "expected.out"));
+// The input, and what the desktop build makes of it.
+const { input, inFile, expected } = sampleInput(opt, work);
 fs.copyFileSync(inFile, path.join(native, "in.txt"));
 const replayIn = (name, steps) => {
   fs.writeFileSync(path.join(native, name), steps.join("\n") + "\n");
