@@ -163,10 +163,6 @@ int own_descriptor(const std::string& path) {
     return p && names_own_fd(*p) ? std::stoi(base_of(*p)) : -1;
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // What is said of an input that the channels' existence test does not find. The program's
 // directory search skips folders and hidden names: a folder is said to be one, without the
 // program's alert text, which would claim it is not there.
@@ -395,7 +391,7 @@ private:
             complain(m_input_name, "is not a regular file; nothing written");
             return false;
         }
-        if (!in_place && m_out.exists && in_st.st_ino != 0 && same_file(in_st, m_out.st) &&
+        if (!in_place && m_out.exists && in_st.st_ino != 0 && same_inode(in_st, m_out.st) &&
             S_ISREG(in_st.st_mode)) {
             complain(m_input_name, "is the same file as " +
                                        display_name(output, "standard output") +
@@ -585,7 +581,7 @@ private:
             m_look_error = errno;
             return false;
         }
-        return same_file(now, named) && now.st_size == m_read_st.st_size &&
+        return same_inode(now, named) && now.st_size == m_read_st.st_size &&
                now.st_ctim.tv_sec == m_read_st.st_ctim.tv_sec &&
                now.st_ctim.tv_nsec == m_read_st.st_ctim.tv_nsec;
     }

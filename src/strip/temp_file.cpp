@@ -69,10 +69,6 @@ std::string hidden_name(const std::string& target) {
 // The path through which a descriptor's file can be given a name.
 std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-bool same_inode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Whether the open file still has `name` (no other run has taken it away).
 bool still_named(int fd, const std::string& name) {
     struct stat open_st {};
@@ -383,6 +379,10 @@ void remove_leftovers(const std::string& folder) {
         system_calls().close(fd);
     }
     ::closedir(dir);
+}
+
+bool same_inode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace zepra::strip

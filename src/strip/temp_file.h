@@ -89,6 +89,9 @@ private:
 // folder and process.
 void remove_leftovers(const std::string& folder);
 
+// Whether two looks at files are at one file: its device and inode.
+bool same_inode(const struct stat& a, const struct stat& b);
+
 // The folder that holds a path, and its last part.
 std::string folder_of(const std::string& path);
 std::string base_of(const std::string& path);
